@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Compiles every Windows-only source (named *_win.cpp) with the mingw-w64 cross
+# compiler, with the same warnings as the rest of our code.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+compiler=x86_64-w64-mingw32-g++-posix
+command -v "$compiler" >/dev/null || compiler=x86_64-w64-mingw32-g++
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+
+count=0
+while IFS= read -r source; do
+    "$compiler" -std=c++20 -Wall -Wextra -Wpedantic -Wold-style-cast -Wnon-virtual-dtor \
+        -Wsuggest-override -Werror -DUNICODE -D_UNICODE -Isrc -c "$source" -o "$out/$(basename "$source").o"
+    echo "compiled for Windows: $source"
+    count=$((count + 1))
+done < <(find src -name '*_win.cpp' | sort)
+[ "$count" -gt 0 ] || { echo "no Windows-only sources found" >&2; exit 1; }

@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test: once as is, once under AddressSanitizer
+# and UndefinedBehaviorSanitizer; and compiles the Windows-only sources with
+# mingw-w64, so that a mistake there shows here.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-deps.sh
+jobs=$(nproc)
+
+echo "== Build and test"
+cmake --preset default >/dev/null
+cmake --build --preset default -j "$jobs"
+ctest --preset default -j "$jobs"
+
+echo "== Build and test under AddressSanitizer and UndefinedBehaviorSanitizer"
+cmake --preset asan >/dev/null
+cmake --build --preset asan -j "$jobs"
+ctest --preset asan -j "$jobs"
+
+echo "== Compile the Windows-only sources with mingw-w64"
+scripts/check-windows-sources.sh

@@ -1,0 +1,36 @@
+#include "app/App.h"
+
+#include "app/StyleSheet.h"
+#include "app/SystemName.h"
+
+#include <QIcon>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+App::App() : App(AppEnvironment::of_this_computer()) {}
+
+App::App(AppEnvironment environment) : environment(std::move(environment))
+{
+    setWindowTitle(QStringLiteral("Vantorix Blender Components"));
+    // Looked up in the working directory; a missing or unreadable file leaves the
+    // system's icon.
+    if (this->environment.system_name == windows_system_name) {
+        const QIcon icon(QStringLiteral("vantorix-icon.ico"));
+        if (!icon.availableSizes().isEmpty())
+            setWindowIcon(icon);
+    }
+    setGeometry(100, 100, 700, 700);
+    setStyleSheet(app_style_sheet);
+
+    stack = new QStackedWidget(this);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(stack);
+
+    show_home();
+}
+
+void App::finish_page(QWidget* page)
+{
+    stack->addWidget(page);
+    stack->setCurrentWidget(page);
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+class QLabel;
+class QVBoxLayout;
+class QWidget;
+
+// Object names that pick a page element's special rule from the style sheet.
+inline const QString label_large = QStringLiteral("label_large");
+inline const QString button_large = QStringLiteral("button_large");
+inline const QString button_link = QStringLiteral("button_link");
+inline const QString button_alert = QStringLiteral("button_alert");
+
+// The frame every sub-page shares: "< Back" above the title in a header column,
+// then a content column, plus a description label that each page places itself.
+struct PageFrame {
+    QWidget* page;
+    QVBoxLayout* layout;  // the page's own layout, aligned to the top
+    QVBoxLayout* header;  // back link and title
+    QVBoxLayout* content; // below the header
+    QLabel* description;  // not yet in any layout
+};

@@ -1,0 +1,63 @@
+#include "app/StyleSheet.h"
+
+const QString app_style_sheet = QStringLiteral(R"(QWidget {
+    background-color: #3f3f3f;
+    font-family: "Verdana", sans-serif;
+    font-size: 14px;
+    color: #E5E5E5;
+    padding:0;
+    margin:0;
+}
+QLabel {
+    color: #E5E5E5;
+    margin:2px;
+}
+QLabel#label_large {
+    font-size: 16px;
+    font-weight: bold;
+    border-bottom:1px solid #E5E5E5;
+    padding:0.5em 0;
+}
+QPushButton {
+    border-radius: 4px;
+    background-color: #797979;
+    color: #E5E5E5;
+    border: none;
+    padding: 0px 10px;
+    font-family: "Verdana", sans-serif;
+    font-size: 12px;
+    font-weight: bold;
+    height:1.5em;
+    margin:2px;
+}
+QPushButton:hover {
+    background-color: #4772B3;
+}
+QPushButton:pressed {
+    background-color: #5782c3;
+}
+QPushButton#button_large {
+    border-radius: 8px;
+    font-size: 16px;
+    height:3em;
+}
+QPushButton#button_link {
+    border: none;
+    text-align: left;
+    color: #74A2FF;
+    background: none;
+}
+QPushButton#button_link:hover {
+    color: white;
+}
+QPushButton#button_link:pressed {
+    color: white;
+}
+QPushButton#button_alert {
+    border-radius: 8px;
+    font-size: 16px;
+    height:3em;
+    color: white;
+    background: #CC6670;
+}
+)");

@@ -1,0 +1,157 @@
+#include "app/App.h"
+#include "support/Widgets.h"
+
+#include <QDir>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestAppWindow : public QObject {
+    Q_OBJECT
+
+private slots:
+    void title_and_geometry();
+    void icon_only_on_windows_data();
+    void icon_only_on_windows();
+    void home_page();
+    void home_page_look();
+    void home_buttons_open_their_pages_data();
+    void home_buttons_open_their_pages();
+    void pages_are_never_reused();
+
+private:
+    static AppEnvironment environment(const QString& system_name = QStringLiteral("Linux"))
+    {
+        return AppEnvironment{std::nullopt, system_name};
+    }
+};
+
+void TestAppWindow::title_and_geometry()
+{
+    App app(environment());
+    app.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&app));
+    QCOMPARE(app.windowTitle(), QStringLiteral("Vantorix Blender Components"));
+    QCOMPARE(app.geometry(), QRect(100, 100, 700, 700));
+}
+
+void TestAppWindow::icon_only_on_windows_data()
+{
+    QTest::addColumn<QString>("system_name");
+    QTest::addColumn<bool>("icon_file_present");
+    QTest::addColumn<bool>("has_icon");
+    QTest::newRow("windows, icon file in the working directory")
+        << QStringLiteral("Windows") << true << true;
+    QTest::newRow("windows, no icon file") << QStringLiteral("Windows") << false << false;
+    QTest::newRow("macos ignores the file") << QStringLiteral("Darwin") << true << false;
+    QTest::newRow("linux ignores the file") << QStringLiteral("Linux") << true << false;
+}
+
+void TestAppWindow::icon_only_on_windows()
+{
+    QFETCH(QString, system_name);
+    QFETCH(bool, icon_file_present);
+    QTemporaryDir working_directory;
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(working_directory.path()));
+    if (icon_file_present) {
+        QImage picture(32, 32, QImage::Format_ARGB32);
+        picture.fill(Qt::blue);
+        QVERIFY(picture.save(QStringLiteral("vantorix-icon.ico"), "ICO"));
+    }
+
+    App app(environment(system_name));
+    QVERIFY(QDir::setCurrent(previous));
+    QTEST(!app.windowIcon().isNull(), "has_icon");
+}
+
+void TestAppWindow::home_page()
+{
+    App app(environment());
+    app.show();
+    QCOMPARE(app.stack->count(), 1);
+    QWidget* home = current_page(app);
+
+    QList<QWidget*> widgets = widgets_in_reading_order(home);
+    QStringList texts;
+    QStringList object_names;
+    for (const auto* widget : widgets) {
+        texts << text_of(widget);
+        object_names << widget->objectName();
+    }
+    QCOMPARE(texts, (QStringList{app.windowTitle(), QStringLiteral("Link to Blender"),
+                                 QStringLiteral("Install Profiles"),
+                                 QStringLiteral("Install Icon Packs")}));
+    QCOMPARE(object_names, (QStringList{QStringLiteral("label_large"),
+                                        QStringLiteral("button_large"),
+                                        QStringLiteral("button_large"),
+                                        QStringLiteral("button_large")}));
+}
+
+// The style sheet decides what a person sees; check the colours as painted.
+void TestAppWindow::home_page_look()
+{
+    App app(environment());
+    app.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&app));
+    const QImage window = app.grab().toImage();
+    const auto colour_at = [&](const QWidget* widget, QPoint offset) {
+        return window.pixelColor(widget->mapTo(&app, offset)).name();
+    };
+
+    const QList<QWidget*> widgets = widgets_in_reading_order(current_page(app));
+    const QWidget* title = widgets[0];
+    const QWidget* button = widgets[1];
+    QCOMPARE(colour_at(title, QPoint(4, 4)), QStringLiteral("#3f3f3f"));
+    // label_large draws a light line along its bottom edge.
+    QCOMPARE(colour_at(title, QPoint(title->width() / 2, title->height() - 3)),
+             QStringLiteral("#e5e5e5"));
+    // Buttons are grey; their text sits in the middle, so look near the left edge.
+    QCOMPARE(colour_at(button, QPoint(10, button->height() / 2)), QStringLiteral("#797979"));
+    QVERIFY(button->height() > 40); // button_large is 3em high, a plain button 1.5em
+}
+
+void TestAppWindow::home_buttons_open_their_pages_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("page_title");
+    QTest::newRow("Link to Blender") << QStringLiteral("Link to Blender")
+                                     << QStringLiteral("Link to Blender");
+}
+
+void TestAppWindow::home_buttons_open_their_pages()
+{
+    QFETCH(QString, button);
+    App app(environment());
+    app.show();
+    QWidget* home = current_page(app);
+    CLICK_BUTTON(app, button);
+
+    QCOMPARE(app.stack->count(), 2);
+    QVERIFY(current_page(app) != home);
+    const QStringList texts = texts_in_reading_order(current_page(app));
+    QCOMPARE(texts.value(0), QStringLiteral("< Back"));
+    QTEST(texts.value(1), "page_title");
+}
+
+void TestAppWindow::pages_are_never_reused()
+{
+    App app(environment());
+    app.show();
+    QList<QWidget*> seen = {current_page(app)};
+    for (int round = 0; round < 5; ++round) {
+        CLICK_BUTTON(app, QStringLiteral("Link to Blender"));
+        seen << current_page(app);
+        CLICK_BUTTON(app, QStringLiteral("< Back"));
+        seen << current_page(app);
+    }
+    QCOMPARE(app.stack->count(), 11);
+    // Every page shown was new, and all of them are still in the stack in that order.
+    for (int index = 0; index < seen.size(); ++index)
+        QCOMPARE(app.stack->widget(index), seen[index]);
+    QCOMPARE(current_page(app), app.stack->widget(10));
+    QCOMPARE(texts_in_reading_order(current_page(app)).value(0), app.windowTitle());
+}
+
+QTEST_MAIN(TestAppWindow)
+#include "tst_app_window.moc"

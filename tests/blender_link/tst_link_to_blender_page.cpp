@@ -1,0 +1,175 @@
+#include "app/App.h"
+#include "support/StdoutCapture.h"
+#include "support/Widgets.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+// Drives the Link to Blender page of a real App whose locations lie in a
+// temporary folder: <temp>/Blender with version folders, <temp>/plugin.
+class TestLinkToBlenderPage : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void lists_the_versions_below_the_description();
+    void no_buttons_without_blender_data_data();
+    void no_buttons_without_blender_data();
+    void add_then_remove();
+    void a_click_acts_on_the_values_of_its_page();
+    void remove_leaves_a_real_folder_alone();
+
+private:
+    QString blender() const { return temp->path() + QStringLiteral("/Blender"); }
+    QString plugin() const { return temp->path() + QStringLiteral("/plugin"); }
+    QString link(const QString& version) const
+    {
+        return blender() + u'/' + version + QStringLiteral("/scripts/addons/vantorix_streamdeck_blender");
+    }
+    AppEnvironment environment() const
+    {
+        return AppEnvironment{PlatformLocations{blender(), plugin(), QStringLiteral("/no/app")},
+                              QStringLiteral("Darwin")};
+    }
+    // Home page, then "Link to Blender".
+    void open_link_page(App& app)
+    {
+        app.show();
+        CLICK_BUTTON(app, QStringLiteral("Link to Blender"));
+    }
+
+    std::unique_ptr<QTemporaryDir> temp;
+};
+
+void TestLinkToBlenderPage::init()
+{
+    temp = std::make_unique<QTemporaryDir>();
+    QVERIFY(temp->isValid());
+    QVERIFY(QDir().mkpath(plugin()));
+    QVERIFY(QDir().mkpath(blender()));
+}
+
+void TestLinkToBlenderPage::cleanup() { temp.reset(); }
+
+void TestLinkToBlenderPage::lists_the_versions_below_the_description()
+{
+    QVERIFY(QDir().mkpath(blender() + QStringLiteral("/3.6")));
+    QVERIFY(QDir().mkpath(blender() + QStringLiteral("/4.2 «beta» & co")));
+    QVERIFY(QDir().mkpath(blender() + QStringLiteral("/10.1/scripts/addons")));
+    QVERIFY(QFile::link(plugin(), link(QStringLiteral("10.1"))));
+
+    App app(environment());
+    open_link_page(app);
+    const QList<QWidget*> widgets = widgets_in_reading_order(current_page(app));
+    QStringList texts;
+    for (const auto* widget : widgets)
+        texts << text_of(widget);
+
+    QCOMPARE(texts.mid(0, 3),
+             (QStringList{QStringLiteral("< Back"), QStringLiteral("Link to Blender"),
+                          QStringLiteral("Add or remove a symbolic link between the Blender add-on "
+                                         "folder and the Vantorix Blender plugin folder.")}));
+    QCOMPARE(widgets[0]->objectName(), QStringLiteral("button_link"));
+    QCOMPARE(widgets[1]->objectName(), QStringLiteral("label_large"));
+    QVERIFY(qobject_cast<QLabel*>(widgets[2])->wordWrap());
+
+    // The two version buttons follow in listing order; names are shown as they stand.
+    QMap<QString, QString> object_names;
+    for (const auto* widget : widgets.mid(3))
+        object_names[text_of(widget)] = widget->objectName();
+    const QMap<QString, QString> expected = {
+        {QStringLiteral("Add to 4.2 «beta» & co"), QStringLiteral("button_large")},
+        {QStringLiteral("Remove from 10.1"), QStringLiteral("button_alert")}};
+    QCOMPARE(object_names, expected);
+
+    // The red of the alert button, as painted.
+    const QWidget* remove = button_with_text(current_page(app), QStringLiteral("Remove from 10.1"));
+    QVERIFY(QTest::qWaitForWindowExposed(&app));
+    const QImage window = app.grab().toImage();
+    QCOMPARE(window.pixelColor(remove->mapTo(&app, QPoint(10, remove->height() / 2))).name(),
+             QStringLiteral("#cc6670"));
+}
+
+void TestLinkToBlenderPage::no_buttons_without_blender_data_data()
+{
+    QTest::addColumn<bool>("supported_system");
+    QTest::newRow("no Blender configuration") << true;
+    QTest::newRow("unsupported system") << false;
+}
+
+void TestLinkToBlenderPage::no_buttons_without_blender_data()
+{
+    QFETCH(bool, supported_system);
+    QVERIFY(QDir(blender()).removeRecursively());
+    AppEnvironment without = environment();
+    if (!supported_system)
+        without = AppEnvironment{std::nullopt, QStringLiteral("Linux")};
+
+    StdoutCapture output;
+    App app(without);
+    open_link_page(app);
+    QCOMPARE(texts_in_reading_order(current_page(app)).size(), 3);
+    QVERIFY(output.lines().isEmpty());
+}
+
+void TestLinkToBlenderPage::add_then_remove()
+{
+    QVERIFY(QDir().mkpath(blender() + QStringLiteral("/4.2")));
+    App app(environment());
+    open_link_page(app);
+
+    StdoutCapture output;
+    CLICK_BUTTON(app, QStringLiteral("Add to 4.2"));
+    QCOMPARE(output.lines(), QStringList{QStringLiteral("Symbolic link created: ") +
+                                         link(QStringLiteral("4.2")) + QStringLiteral(" -> ") +
+                                         plugin()});
+    QCOMPARE(QFileInfo(link(QStringLiteral("4.2"))).symLinkTarget(), plugin());
+    QCOMPARE(app.stack->count(), 3);
+    QPushButton* remove = button_with_text(current_page(app), QStringLiteral("Remove from 4.2"));
+    QVERIFY(remove);
+    QCOMPARE(remove->objectName(), QStringLiteral("button_alert"));
+
+    output.clear();
+    QTest::mouseClick(remove, Qt::LeftButton);
+    QCOMPARE(output.lines(), QStringList{QStringLiteral("Removed from 4.2")});
+    QVERIFY(!QFileInfo::exists(link(QStringLiteral("4.2"))));
+    QVERIFY(QFileInfo(plugin()).isDir());
+    QCOMPARE(app.stack->count(), 4);
+    QVERIFY(button_with_text(current_page(app), QStringLiteral("Add to 4.2")));
+}
+
+void TestLinkToBlenderPage::a_click_acts_on_the_values_of_its_page()
+{
+    QVERIFY(QDir().mkpath(blender() + QStringLiteral("/4.2/scripts/addons")));
+    App app(environment());
+    open_link_page(app);
+    // Another program links the add-on after the page was built.
+    QVERIFY(QFile::link(plugin(), link(QStringLiteral("4.2"))));
+
+    StdoutCapture output;
+    CLICK_BUTTON(app, QStringLiteral("Add to 4.2"));
+    QCOMPARE(output.lines(), QStringList{QStringLiteral("Link already exists: 4.2")});
+    QVERIFY(button_with_text(current_page(app), QStringLiteral("Remove from 4.2")));
+}
+
+void TestLinkToBlenderPage::remove_leaves_a_real_folder_alone()
+{
+    QVERIFY(QDir().mkpath(link(QStringLiteral("4.2"))));
+    App app(environment());
+    open_link_page(app);
+
+    StdoutCapture output;
+    CLICK_BUTTON(app, QStringLiteral("Remove from 4.2"));
+    QVERIFY(output.lines().isEmpty());
+    QVERIFY(QFileInfo(link(QStringLiteral("4.2"))).isDir());
+    QCOMPARE(app.stack->count(), 3);
+    QVERIFY(button_with_text(current_page(app), QStringLiteral("Remove from 4.2")));
+}
+
+QTEST_MAIN(TestLinkToBlenderPage)
+#include "tst_link_to_blender_page.moc"

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "app/App.h"
+
+#include <QLabel>
+#include <QLayout>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTest>
+
+#include <algorithm>
+
+// Helpers that look at App the way a person does: by what the current page shows.
+
+inline QWidget* current_page(const App& app) { return app.stack->currentWidget(); }
+
+inline QString text_of(const QWidget* widget)
+{
+    if (const auto* label = qobject_cast<const QLabel*>(widget))
+        return label->text();
+    if (const auto* button = qobject_cast<const QPushButton*>(widget))
+        return button->text();
+    return {};
+}
+
+// The labels and buttons of a laid-out page, top to bottom, then left to right.
+inline QList<QWidget*> widgets_in_reading_order(QWidget* page)
+{
+    page->layout()->activate();
+    QList<QWidget*> widgets;
+    for (auto* widget : page->findChildren<QWidget*>())
+        if (qobject_cast<QLabel*>(widget) || qobject_cast<QPushButton*>(widget))
+            widgets << widget;
+    std::stable_sort(widgets.begin(), widgets.end(), [page](QWidget* a, QWidget* b) {
+        const QPoint pa = a->mapTo(page, QPoint(0, 0));
+        const QPoint pb = b->mapTo(page, QPoint(0, 0));
+        return pa.y() != pb.y() ? pa.y() < pb.y() : pa.x() < pb.x();
+    });
+    return widgets;
+}
+
+inline QStringList texts_in_reading_order(QWidget* page)
+{
+    QStringList texts;
+    for (const auto* widget : widgets_in_reading_order(page))
+        texts << text_of(widget);
+    return texts;
+}
+
+inline QPushButton* button_with_text(const QWidget* page, const QString& text)
+{
+    for (auto* button : page->findChildren<QPushButton*>())
+        if (button->text() == text)
+            return button;
+    return nullptr;
+}
+
+// Clicks the button with this text on the current page; fails the test if absent.
+#define CLICK_BUTTON(app, text)                                                                    \
+    do {                                                                                           \
+        QPushButton* button_to_click = button_with_text(current_page(app), text);                  \
+        QVERIFY2(button_to_click, qPrintable(QStringLiteral("no button ") + (text)));              \
+        QTest::mouseClick(button_to_click, Qt::LeftButton);                                        \
+    } while (false)

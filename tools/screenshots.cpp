@@ -1,0 +1,63 @@
+// Draws the README's pictures of the real window: the Home page and the Link to
+// Blender page, over a sample Blender configuration in a temporary folder.
+// Usage: vantorix-screenshots OUTPUT_FOLDER
+
+#include "app/App.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace {
+
+bool save(App& window, const QString& path)
+{
+    QApplication::processEvents();
+    const bool saved = window.grab().save(path);
+    std::printf("%s %s\n", saved ? "wrote" : "could not write", qPrintable(path));
+    return saved;
+}
+
+bool click(App& window, const QString& text)
+{
+    for (auto* button : window.stack->currentWidget()->findChildren<QPushButton*>())
+        if (button->text() == text) {
+            button->click();
+            return true;
+        }
+    return false;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QApplication application(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: vantorix-screenshots OUTPUT_FOLDER\n");
+        return 2;
+    }
+    const QString output = QFile::decodeName(argv[1]);
+
+    QTemporaryDir sample;
+    const QString blender = sample.path() + QStringLiteral("/Blender");
+    const QString plugin = sample.path() + QStringLiteral("/vantorix_streamdeck_blender");
+    for (const char* version : {"3.6", "4.1", "4.2", "4.5"})
+        QDir().mkpath(blender + u'/' + QString::fromLatin1(version));
+    QDir().mkpath(plugin);
+    QDir().mkpath(blender + QStringLiteral("/4.2/scripts/addons"));
+    QFile::link(plugin, blender + QStringLiteral("/4.2/scripts/addons/vantorix_streamdeck_blender"));
+
+    App window(AppEnvironment{PlatformLocations{blender, plugin, QString()},
+                              QStringLiteral("Darwin")});
+    window.show();
+    bool ok = save(window, output + QStringLiteral("/home.png"));
+    ok = click(window, QStringLiteral("Link to Blender")) && ok;
+    ok = save(window, output + QStringLiteral("/link-to-blender.png")) && ok;
+    return ok ? 0 : 1;
+}
