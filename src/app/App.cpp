@@ -2,6 +2,8 @@
 
 #include "app/StyleSheet.h"
 #include "app/SystemName.h"
+#include "catalogue/ContentClient.h"
+#include "catalogue/ContentServer.h"
 
 #include <QIcon>
 #include <QStackedWidget>
@@ -9,8 +11,13 @@
 
 App::App() : App(AppEnvironment::of_this_computer()) {}
 
-App::App(AppEnvironment environment) : environment(std::move(environment))
-{
+App::App(AppEnvironment environment) : environment(std::move(environment)) {
+    const ContentUrls urls = content_urls_for(this->environment.content_origin);
+    profiles_url = urls.profiles_url;
+    profiles_manifest_url = urls.profiles_manifest_url;
+    icons_url = urls.icons_url;
+    icons_manifest_url = urls.icons_manifest_url;
+
     setWindowTitle(QStringLiteral("Vantorix Blender Components"));
     // Looked up in the working directory; a missing or unreadable file leaves the
     // system's icon.
@@ -29,8 +36,15 @@ App::App(AppEnvironment environment) : environment(std::move(environment))
     show_home();
 }
 
-void App::finish_page(QWidget* page)
-{
+App::~App() = default;
+
+ContentClient& App::content_client() {
+    if (!client)
+        client = std::make_unique<ContentClient>(environment.idle_limit);
+    return *client;
+}
+
+void App::finish_page(QWidget* page) {
     stack->addWidget(page);
     stack->setCurrentWidget(page);
 }

@@ -1,11 +1,15 @@
 #pragma once
 
 #include "app/AppEnvironment.h"
+#include "catalogue/Manifests.h"
 
 #include <QString>
 #include <QWidget>
 
-class QLayout;
+#include <memory>
+#include <optional>
+
+class ContentClient;
 class QStackedWidget;
 struct PageFrame;
 
@@ -18,6 +22,7 @@ class App : public QWidget {
 public:
     App();
     explicit App(AppEnvironment environment);
+    ~App() override;
 
     void show_home();
     void show_link_to_blender();
@@ -25,11 +30,25 @@ public:
     void show_install_profile();
     void show_install_icons();
 
+    // The content server: manifests, downloads and the hand-off to the Stream Deck app.
+    std::optional<Manifest> get_manifest(const QString& url);
+    void save_and_open_file(const QString& filename, const QString& url);
+    QString open_file(const QString& file_path);
+
     QStackedWidget* stack = nullptr;
 
+    // The content server's addresses, fixed for the window's lifetime.
+    QString profiles_url;
+    QString profiles_manifest_url;
+    QString icons_url;
+    QString icons_manifest_url;
+
 private:
+    ContentClient& content_client();
+
     PageFrame make_page_frame(const QString& title, const QString& description, bool large_title);
     void finish_page(QWidget* page);
 
     AppEnvironment environment;
+    std::unique_ptr<ContentClient> client; // made on first use: start-up needs no network
 };

@@ -1,8 +1,21 @@
 #include "app/AppEnvironment.h"
 
 #include "app/SystemName.h"
+#include "catalogue/ContentServer.h"
+#include "catalogue/ShellOpen.h"
 
-AppEnvironment AppEnvironment::of_this_computer()
-{
-    return AppEnvironment{settled_platform_locations(), current_system_name()};
+#include <QCoreApplication>
+
+AppEnvironment AppEnvironment::of_this_computer() {
+    AppEnvironment environment{settled_platform_locations(), current_system_name()};
+    environment.program_folder = QCoreApplication::applicationDirPath();
+    return environment;
+}
+
+QString AppEnvironment::default_content_origin() {
+    return built_in_content_origin();
+}
+
+QString AppEnvironment::default_shell_open(const QString& target) {
+    return QString::fromStdString(::shell_open(target.toStdWString()));
 }

@@ -5,8 +5,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-void App::show_home()
-{
+void App::show_home() {
     auto* page = new QWidget;
     auto* layout = new QVBoxLayout(page);
     layout->setAlignment(Qt::AlignTop);
@@ -18,9 +17,8 @@ void App::show_home()
     const auto make_button = [this](const QString& text, void (App::*page_operation)()) {
         auto* button = new QPushButton(text);
         button->setObjectName(button_large);
-        connect(button, &QPushButton::clicked, this, [this, page_operation] {
-            (this->*page_operation)();
-        });
+        connect(button, &QPushButton::clicked, this,
+                [this, page_operation] { (this->*page_operation)(); });
         return button;
     };
     auto* link = make_button(QStringLiteral("Link to Blender"), &App::show_link_to_blender);

@@ -1,0 +1,5 @@
+#include "catalogue/ShellOpen.h"
+
+std::string shell_open(const std::wstring&) {
+    return "the Windows shell is not available on this system";
+}

@@ -1,0 +1,198 @@
+#!/usr/bin/env python3
+"""A content server for the tests: HTTPS on 127.0.0.1 with a certificate made at
+start, answering what each test asks for and recording what it receives.
+
+  content_server.py start DIR   makes a CA and certificates in DIR, starts the
+                                server in the background, writes DIR/server.json
+  content_server.py stop DIR    stops it
+
+Ports (in server.json): "https" with a certificate from DIR/ca.pem, which only
+the tests trust; "untrusted" with a self-signed certificate; "http", plain.
+
+Control, on any port:
+  POST /__routes__    {"path", "status", "reason", "headers": {..}, "body_base64",
+                       "mode": "normal" | "cut" | "silence"}
+  GET  /__requests__?prefix=P   the requests received under P, oldest first,
+                       each {"method", "path", "headers": [[name, value], ..]}
+"""
+import base64
+import http.server
+import json
+import os
+import signal
+import socket
+import ssl
+import subprocess
+import sys
+import threading
+import time
+import urllib.parse
+
+routes = {}
+received = []
+lock = threading.Lock()
+stopping = threading.Event()
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+
+    def log_message(self, *args):
+        pass
+
+    def send_body(self, status, body, content_type="application/json"):
+        self.send_response(status)
+        self.send_header("Content-Type", content_type)
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
+    def do_POST(self):
+        length = int(self.headers.get("Content-Length", "0"))
+        data = self.rfile.read(length)
+        if self.path != "/__routes__":
+            self.send_body(404, b"{}")
+            return
+        route = json.loads(data)
+        with lock:
+            routes[route["path"]] = route
+        self.send_body(200, b"{}")
+
+    def do_GET(self):
+        parsed = urllib.parse.urlsplit(self.path)
+        if parsed.path == "/__requests__":
+            prefix = urllib.parse.parse_qs(parsed.query).get("prefix", [""])[0]
+            with lock:
+                matching = [r for r in received if r["path"].startswith(prefix)]
+            self.send_body(200, json.dumps(matching).encode())
+            return
+
+        with lock:
+            received.append({"method": "GET", "path": self.path,
+                             "headers": [[k, v] for k, v in self.headers.items()]})
+            route = routes.get(self.path)
+        if route is None:
+            self.send_body(404, b"no route", "text/plain")
+            return
+
+        mode = route.get("mode", "normal")
+        body = base64.b64decode(route.get("body_base64", ""))
+        if mode == "silence":
+            # Read the request, then answer nothing until the client gives up.
+            while not stopping.is_set():
+                try:
+                    self.connection.settimeout(0.2)
+                    if self.connection.recv(1) == b"":
+                        break
+                except socket.timeout:
+                    continue
+                except OSError:
+                    break
+            self.close_connection = True
+            return
+
+        self.send_response(route.get("status", 200), route.get("reason"))
+        for name, value in route.get("headers", {}).items():
+            self.send_header(name, value)
+        if mode == "cut":
+            # Promise twice the body, send half of that, and hang up.
+            self.send_header("Content-Length", str(2 * len(body) + 1))
+            self.send_header("Connection", "close")
+            self.end_headers()
+            self.wfile.write(body)
+            self.wfile.flush()
+            self.close_connection = True
+            return
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
+
+class Server(http.server.ThreadingHTTPServer):
+    daemon_threads = True
+
+    def handle_error(self, request, client_address):
+        pass  # clients that hang up mid-answer are part of the tests
+
+
+def openssl(*args):
+    subprocess.run(["openssl", *args], check=True, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL)
+
+
+def make_certificates(folder):
+    p = lambda name: os.path.join(folder, name)
+    openssl("req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2",
+            "-subj", "/CN=Vantorix test CA", "-keyout", p("ca.key"), "-out", p("ca.pem"))
+    openssl("req", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=127.0.0.1",
+            "-keyout", p("server.key"), "-out", p("server.csr"))
+    with open(p("server.ext"), "w") as ext:
+        ext.write("subjectAltName=IP:127.0.0.1\nextendedKeyUsage=serverAuth\n")
+    openssl("x509", "-req", "-in", p("server.csr"), "-CA", p("ca.pem"), "-CAkey", p("ca.key"),
+            "-CAcreateserial", "-days", "2", "-extfile", p("server.ext"), "-out", p("server.pem"))
+    openssl("req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2",
+            "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1",
+            "-keyout", p("untrusted.key"), "-out", p("untrusted.pem"))
+
+
+def serve(folder):
+    def listener(cert, key):
+        server = Server(("127.0.0.1", 0), Handler)
+        if cert:
+            context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+            context.load_cert_chain(os.path.join(folder, cert), os.path.join(folder, key))
+            server.socket = context.wrap_socket(server.socket, server_side=True)
+        threading.Thread(target=server.serve_forever, daemon=True).start()
+        return server
+
+    servers = {"https": listener("server.pem", "server.key"),
+               "untrusted": listener("untrusted.pem", "untrusted.key"),
+               "http": listener(None, None)}
+    ports = {name: server.server_address[1] for name, server in servers.items()}
+    ports["pid"] = os.getpid()
+    temporary = os.path.join(folder, "server.json.new")
+    with open(temporary, "w") as out:
+        json.dump(ports, out)
+    os.replace(temporary, os.path.join(folder, "server.json"))
+
+    signal.signal(signal.SIGTERM, lambda *_: stopping.set())
+    # Ends by itself after an hour, should nobody stop it.
+    stopping.wait(3600)
+
+
+def start(folder):
+    os.makedirs(folder, exist_ok=True)
+    stop(folder)
+    make_certificates(folder)
+    with open(os.path.join(folder, "server.log"), "w") as log:
+        subprocess.Popen([sys.executable, __file__, "serve", folder], stdout=log, stderr=log,
+                         stdin=subprocess.DEVNULL, start_new_session=True)
+    for _ in range(200):
+        if os.path.exists(os.path.join(folder, "server.json")):
+            return 0
+        time.sleep(0.05)
+    print("the content server did not start", file=sys.stderr)
+    return 1
+
+
+def stop(folder):
+    state = os.path.join(folder, "server.json")
+    try:
+        with open(state) as f:
+            pid = json.load(f)["pid"]
+        os.kill(pid, signal.SIGTERM)
+    except (OSError, ValueError, KeyError):
+        pass
+    try:
+        os.remove(state)
+    except OSError:
+        pass
+    return 0
+
+
+if __name__ == "__main__":
+    command, folder = sys.argv[1], os.path.abspath(sys.argv[2])
+    if command == "serve":
+        serve(folder)
+    else:
+        sys.exit({"start": start, "stop": stop}[command](folder))

@@ -1,0 +1,169 @@
+#include "app/App.h"
+#include "catalogue/ContentServer.h"
+#include "support/ContentServer.h"
+#include "support/StdoutCapture.h"
+
+#include <QRegularExpression>
+#include <QTest>
+
+using namespace std::chrono_literals;
+
+// Fetches manifests from the real HTTPS test server through App.
+class TestGetManifest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void success_keeps_member_order_and_sends_the_headers();
+    void redirect_within_https_is_followed();
+    void failures_data();
+    void failures();
+
+private:
+    App& app_for(const QString& origin) {
+        AppEnvironment environment(std::nullopt, QStringLiteral("Linux"));
+        environment.content_origin = origin;
+        environment.idle_limit = 1s;
+        app = std::make_unique<App>(environment);
+        return *app;
+    }
+
+    std::unique_ptr<ContentServer> server;
+    std::unique_ptr<App> app;
+};
+
+const QString manifest_path = QStringLiteral("/attachments/profiles/manifest.json");
+
+void TestGetManifest::init() {
+    server = std::make_unique<ContentServer>();
+    QVERIFY2(server->ready(), "the content server fixture is not running");
+}
+
+void TestGetManifest::cleanup() {
+    app.reset();
+    server.reset();
+}
+
+void TestGetManifest::success_keeps_member_order_and_sends_the_headers() {
+    server->serve(manifest_path, R"({"Zulu": {"A": {}}, "Alpha": {}, "Mike": {}})");
+    App& window = app_for(server->origin());
+
+    StdoutCapture output;
+    const auto manifest = window.get_manifest(window.profiles_manifest_url);
+    QVERIFY(manifest);
+    QCOMPARE(QString::fromStdString(manifest->dump()),
+             QStringLiteral(R"({"Zulu":{"A":{}},"Alpha":{},"Mike":{}})"));
+    QVERIFY(output.lines().isEmpty());
+
+    const auto requests = server->requests();
+    QCOMPARE(requests.size(), 1);
+    QCOMPARE(requests[0].path, manifest_path);
+    QCOMPARE(requests[0].header(QStringLiteral("Accept")), QStringLiteral("application/json"));
+    QCOMPARE(requests[0].header(QStringLiteral("User-Agent")),
+             QString::fromLatin1(browser_user_agent));
+    QStringList names;
+    for (const auto& header : requests[0].headers)
+        names << header.first.toLower();
+    QVERIFY(names.indexOf(QStringLiteral("accept")) < names.indexOf(QStringLiteral("user-agent")));
+}
+
+void TestGetManifest::redirect_within_https_is_followed() {
+    server->serve(manifest_path,
+                  {301,
+                   {},
+                   {},
+                   {{QStringLiteral("Location"), server->origin() + QStringLiteral("/moved.json")}},
+                   QStringLiteral("normal")});
+    server->serve(QStringLiteral("/moved.json"), R"({"Moved": {}})");
+    App& window = app_for(server->origin());
+
+    const auto manifest = window.get_manifest(window.profiles_manifest_url);
+    QVERIFY(manifest);
+    QVERIFY(manifest->contains("Moved"));
+    QCOMPARE(server->requests().size(), 2);
+}
+
+void TestGetManifest::failures_data() {
+    QTest::addColumn<QString>("origin");
+    QTest::addColumn<ContentServer::Answer>("answer");
+    QTest::addColumn<QString>("line"); // a regular expression for the whole line
+    QTest::addColumn<int>("requests_received");
+
+    const QString retrieve = QStringLiteral("Failed to retrieve the file\\. Error: ");
+    const QString decode = QStringLiteral("Failed to decode JSON from the response\\.");
+    const auto answer = [](int status, const char* body, QString mode = QStringLiteral("normal")) {
+        return ContentServer::Answer{status, body, {}, {}, std::move(mode)};
+    };
+
+    QTest::newRow("error status") << QStringLiteral("https") << answer(404, "{}")
+                                  << retrieve + QStringLiteral("404 Not Found") << 1;
+    QTest::newRow("error status with its own reason")
+        << QStringLiteral("https")
+        << ContentServer::Answer{503,
+                                 "{}",
+                                 QStringLiteral("Down for maintenance"),
+                                 {},
+                                 QStringLiteral("normal")}
+        << retrieve + QStringLiteral("503 Down for maintenance") << 1;
+    QTest::newRow("HTML page") << QStringLiteral("https")
+                               << answer(200, "<html><body>Maintenance</body></html>") << decode
+                               << 1;
+    QTest::newRow("byte-order mark")
+        << QStringLiteral("https") << answer(200, "\xEF\xBB\xBF{}") << decode << 1;
+    QTest::newRow("invalid UTF-8")
+        << QStringLiteral("https") << answer(200, "{\"a\": \"\xFF\"}") << decode << 1;
+    QTest::newRow("body cut short")
+        << QStringLiteral("https") << answer(200, "{\"a\": {}}", QStringLiteral("cut"))
+        << retrieve + QStringLiteral(".+") << 1;
+    QTest::newRow("silence until the time limit")
+        << QStringLiteral("https") << answer(200, "{}", QStringLiteral("silence"))
+        << retrieve + QStringLiteral("no answer for 1 seconds") << 1;
+    QTest::newRow("redirect from https to http refused")
+        << QStringLiteral("redirect to http") << answer(200, "{}")
+        << retrieve + QStringLiteral(".+") << 1;
+    QTest::newRow("untrusted certificate")
+        << QStringLiteral("untrusted") << answer(200, "{}") << retrieve + QStringLiteral(".+") << 0;
+    QTest::newRow("plain http is not fetched")
+        << QStringLiteral("http") << answer(200, "{}")
+        << retrieve + QStringLiteral("only https: addresses are fetched, not http://.+") << 0;
+    QTest::newRow("server unreachable") << QStringLiteral("unreachable") << answer(200, "{}")
+                                        << retrieve + QStringLiteral("Connection refused") << 0;
+}
+
+void TestGetManifest::failures() {
+    QFETCH(QString, origin);
+    QFETCH(ContentServer::Answer, answer);
+    QFETCH(QString, line);
+
+    QString content_origin = server->origin();
+    if (origin == QLatin1String("untrusted"))
+        content_origin = server->untrusted_origin();
+    else if (origin == QLatin1String("http"))
+        content_origin = server->plain_http_origin();
+    else if (origin == QLatin1String("unreachable"))
+        content_origin = QStringLiteral("https://127.0.0.1:1");
+    else if (origin == QLatin1String("redirect to http"))
+        answer = {302,
+                  {},
+                  {},
+                  {{QStringLiteral("Location"),
+                    server->plain_http_origin() + QStringLiteral("/plain.json")}},
+                  QStringLiteral("normal")};
+    server->serve(manifest_path, answer);
+    server->serve(QStringLiteral("/plain.json"), "{}");
+    App& window = app_for(content_origin);
+
+    StdoutCapture output;
+    QVERIFY(!window.get_manifest(window.profiles_manifest_url));
+    const QStringList lines = output.lines();
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(
+        QRegularExpression(QRegularExpression::anchoredPattern(line)).match(lines[0]).hasMatch(),
+        qPrintable(lines[0]));
+    QTEST(int(server->requests().size()), "requests_received");
+}
+
+QTEST_MAIN(TestGetManifest)
+#include "tst_get_manifest.moc"

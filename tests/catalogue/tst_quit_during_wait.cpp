@@ -1,0 +1,53 @@
+#include "app/App.h"
+#include "catalogue/FileUrl.h"
+#include "support/ContentServer.h"
+#include "support/StdoutCapture.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+using namespace std::chrono_literals;
+
+// Once told to quit, the application's event loops do not run again, so this
+// lives in a test program of its own.
+class TestQuitDuringWait : public QObject {
+    Q_OBJECT
+
+private slots:
+    void a_download_ends_as_a_failure_and_leaves_nothing();
+};
+
+void TestQuitDuringWait::a_download_ends_as_a_failure_and_leaves_nothing() {
+    ContentServer server;
+    QVERIFY(server.ready());
+    server.serve(QStringLiteral("/attachments/icons/Pack.streamDeckIconPack"),
+                 ContentServer::Answer{200, "x", {}, {}, QStringLiteral("silence")});
+    QTemporaryDir program;
+    AppEnvironment environment(std::nullopt, QStringLiteral("Darwin"));
+    environment.content_origin = server.origin();
+    environment.program_folder = program.path();
+    App app(environment);
+
+    StdoutCapture output;
+    // The click runs inside the application's event loop, as in the program; the
+    // system asks the application to quit while the download waits for an answer.
+    QTimer::singleShot(0, &app, [&app] {
+        QTimer::singleShot(300ms, qApp, &QCoreApplication::quit);
+        app.save_and_open_file(
+            QStringLiteral("Pack.streamDeckIconPack"),
+            resolve_file_url(app.icons_url, QStringLiteral("Pack.streamDeckIconPack")));
+    });
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(QCoreApplication::exec(), 0);
+    QVERIFY(clock.elapsed() < 10000);
+    QCOMPARE(output.lines(), QStringList{QStringLiteral(
+                                 "Failed to download the file. Error: the program is closing")});
+    QVERIFY(QDir(program.path()).isEmpty());
+}
+
+QTEST_MAIN(TestQuitDuringWait)
+#include "tst_quit_during_wait.moc"

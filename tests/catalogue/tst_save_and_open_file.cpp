@@ -1,0 +1,411 @@
+#include "app/App.h"
+#include "catalogue/ContentServer.h"
+#include "catalogue/FileUrl.h"
+#include "support/ContentServer.h"
+#include "support/StdoutCapture.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace std::chrono_literals;
+
+// Downloads from the real HTTPS test server into a temporary program folder and
+// hands the file over through a stand-in for "open" (a real child process) or
+// for the Windows shell.
+class TestSaveAndOpenFile : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void saves_then_hands_over_on_macos();
+    void saved_under_the_last_component_data();
+    void saved_under_the_last_component();
+    void value_naming_no_file_data();
+    void value_naming_no_file();
+    void failed_download_keeps_the_earlier_copy_data();
+    void failed_download_keeps_the_earlier_copy();
+    void program_folder_not_writable();
+    void only_stream_deck_content_is_opened_data();
+    void only_stream_deck_content_is_opened();
+    void macos_open_failing_data();
+    void macos_open_failing();
+    void windows_hand_off_data();
+    void windows_hand_off();
+    void unsupported_system_keeps_the_file();
+    void the_real_wait_is_three_seconds();
+
+private:
+    QString program() const { return temp->path() + QStringLiteral("/program folder"); }
+    QString saved(const QString& name) const { return program() + u'/' + name; }
+    QString stream_deck_app() const {
+        return QStringLiteral("/Applications/Elgato Stream Deck.app");
+    }
+
+    // What the stand-in "open" was called with: one "count<TAB>argument" per call.
+    QStringList open_calls() const;
+    QList<double> open_times() const;
+    void set_open_exit_statuses(const QByteArray& statuses);
+
+    App& app(const QString& system_name = QStringLiteral("Darwin"),
+             std::chrono::milliseconds hand_off_wait = 50ms);
+    // Where the server holds a file value of the icons manifest (one without dot segments).
+    static QString served_path(const QString& value) {
+        return QStringLiteral("/attachments/icons/") + percent_encode_file_value(value);
+    }
+    // Downloads a pack's file value as a click on its button does.
+    void download(const QString& value) {
+        window->save_and_open_file(value, resolve_file_url(window->icons_url, value));
+    }
+    QStringList files_in_program_folder() const {
+        return QDir(program()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
+
+    std::unique_ptr<QTemporaryDir> temp;
+    std::unique_ptr<ContentServer> server;
+    std::unique_ptr<App> window;
+    QStringList shell_opened;
+    QString shell_error;
+};
+
+void TestSaveAndOpenFile::init() {
+    temp = std::make_unique<QTemporaryDir>();
+    QVERIFY(temp->isValid());
+    QVERIFY(QDir().mkpath(program()));
+    QVERIFY(QDir().mkpath(temp->path() + QStringLiteral("/bin")));
+    QVERIFY(
+        QFile::copy(QStringLiteral(FAKE_OPEN_SCRIPT), temp->path() + QStringLiteral("/bin/open")));
+    server = std::make_unique<ContentServer>();
+    QVERIFY2(server->ready(), "the content server fixture is not running");
+    shell_opened.clear();
+    shell_error.clear();
+}
+
+void TestSaveAndOpenFile::cleanup() {
+    window.reset();
+    server.reset();
+    temp.reset();
+}
+
+App& TestSaveAndOpenFile::app(const QString& system_name, std::chrono::milliseconds hand_off_wait) {
+    AppEnvironment environment(PlatformLocations{QString(), QString(), stream_deck_app()},
+                               system_name);
+    environment.content_origin = server->origin();
+    environment.program_folder = program();
+    environment.open_command = temp->path() + QStringLiteral("/bin/open");
+    environment.shell_open = [this](const QString& target) {
+        shell_opened << target;
+        return shell_error;
+    };
+    environment.hand_off_wait = hand_off_wait;
+    environment.idle_limit = 1s;
+    window = std::make_unique<App>(environment);
+    return *window;
+}
+
+QStringList TestSaveAndOpenFile::open_calls() const {
+    QFile calls(temp->path() + QStringLiteral("/bin/open_calls.txt"));
+    QStringList result;
+    if (!calls.open(QIODevice::ReadOnly))
+        return result;
+    for (const QByteArray& line : calls.readAll().split('\n'))
+        if (!line.isEmpty())
+            result << QString::fromUtf8(line).section(u'\t', 0, 1);
+    return result;
+}
+
+QList<double> TestSaveAndOpenFile::open_times() const {
+    QFile calls(temp->path() + QStringLiteral("/bin/open_calls.txt"));
+    QList<double> times;
+    if (calls.open(QIODevice::ReadOnly))
+        for (const QByteArray& line : calls.readAll().split('\n'))
+            if (!line.isEmpty())
+                times << line.split('\t').value(2).toDouble();
+    return times;
+}
+
+void TestSaveAndOpenFile::set_open_exit_statuses(const QByteArray& statuses) {
+    QFile file(temp->path() + QStringLiteral("/bin/exit_statuses"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(statuses);
+}
+
+static QString opened(const QString& target) {
+    return QStringLiteral("1\t") + target;
+}
+
+void TestSaveAndOpenFile::saves_then_hands_over_on_macos() {
+    const QString value = QStringLiteral("Blender Pack.streamDeckIconPack");
+    server->serve(served_path(value), "pack bytes");
+    app();
+
+    StdoutCapture output;
+    download(value);
+    download(value); // a second time replaces the file and hands it over again
+
+    const QString line =
+        QStringLiteral("File successfully downloaded and saved as ") + saved(value);
+    QCOMPARE(output.lines(), (QStringList{line, line}));
+    QFile file(saved(value));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("pack bytes"));
+    QCOMPARE(files_in_program_folder(), QStringList{value});
+    // Each time the app is started first, then handed the file: one argument a call.
+    QCOMPARE(open_calls(), (QStringList{opened(stream_deck_app()), opened(saved(value)),
+                                        opened(stream_deck_app()), opened(saved(value))}));
+
+    const auto requests = server->requests();
+    QCOMPARE(requests.size(), 2);
+    QCOMPARE(requests[0].path, served_path(value));
+    QCOMPARE(requests[0].header(QStringLiteral("User-Agent")),
+             QString::fromLatin1(browser_user_agent));
+    QVERIFY(!requests[0].has_header(QStringLiteral("Accept")));
+}
+
+void TestSaveAndOpenFile::saved_under_the_last_component_data() {
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("saved_as");
+    QTest::newRow("folder parts") << QStringLiteral("packs/2024/Dark.streamDeckIconPack")
+                                  << QStringLiteral("Dark.streamDeckIconPack");
+    QTest::newRow("backslashes") << QStringLiteral("packs\\..\\..\\Dark.streamDeckIconPack")
+                                 << QStringLiteral("Dark.streamDeckIconPack");
+    QTest::newRow("non-ASCII name") << QStringLiteral("Zoë/Ñandú.streamDeckIconPack")
+                                    << QStringLiteral("Ñandú.streamDeckIconPack");
+}
+
+void TestSaveAndOpenFile::saved_under_the_last_component() {
+    QFETCH(QString, value);
+    QFETCH(QString, saved_as);
+    server->serve(served_path(value), "pack bytes");
+    app();
+
+    StdoutCapture output;
+    download(value);
+    QCOMPARE(output.lines().value(0),
+             QStringLiteral("File successfully downloaded and saved as ") + saved(saved_as));
+    QCOMPARE(files_in_program_folder(), QStringList{saved_as});
+    QCOMPARE(server->requests().value(0).path, served_path(value));
+}
+
+void TestSaveAndOpenFile::value_naming_no_file_data() {
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("served_at");
+    QTest::newRow("ends with a slash")
+        << QStringLiteral("packs/") << QStringLiteral("/attachments/icons/packs/");
+    QTest::newRow("ends with ..") << QStringLiteral("packs/..")
+                                  << QStringLiteral("/attachments/icons/");
+    QTest::newRow("is .") << QStringLiteral(".") << QStringLiteral("/attachments/icons/");
+    QTest::newRow("ends with \\..")
+        << QStringLiteral("packs\\..") << QStringLiteral("/attachments/icons/packs%5C..");
+}
+
+void TestSaveAndOpenFile::value_naming_no_file() {
+    QFETCH(QString, value);
+    QFETCH(QString, served_at);
+    server->serve(served_at, "pack bytes");
+    app();
+
+    StdoutCapture output;
+    download(value);
+    // The request is answered first; only saving fails.
+    QCOMPARE(server->requests().size(), 1);
+    QCOMPARE(server->requests()[0].path, served_at);
+    QCOMPARE(output.lines(), QStringList{QStringLiteral("Failed to download the file. Error: \"") +
+                                         value + QStringLiteral("\" does not name a file")});
+    QVERIFY(files_in_program_folder().isEmpty());
+    QVERIFY(open_calls().isEmpty());
+}
+
+void TestSaveAndOpenFile::failed_download_keeps_the_earlier_copy_data() {
+    QTest::addColumn<ContentServer::Answer>("answer");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("error status")
+        << ContentServer::Answer{404, "gone", {}, {}, QStringLiteral("normal")}
+        << QStringLiteral("404 Not Found");
+    QTest::newRow("body cut short")
+        << ContentServer::Answer{200, QByteArray(100000, 'x'), {}, {}, QStringLiteral("cut")}
+        << QString();
+    QTest::newRow("no answer") << ContentServer::Answer{200, "x", {}, {}, QStringLiteral("silence")}
+                               << QStringLiteral("no answer for 1 seconds");
+}
+
+void TestSaveAndOpenFile::failed_download_keeps_the_earlier_copy() {
+    QFETCH(ContentServer::Answer, answer);
+    QFETCH(QString, error);
+    const QString value = QStringLiteral("Pack.streamDeckIconPack");
+    QFile earlier(saved(value));
+    QVERIFY(earlier.open(QIODevice::WriteOnly));
+    earlier.write("earlier copy");
+    earlier.close();
+    server->serve(served_path(value), answer);
+    app();
+
+    StdoutCapture output;
+    download(value);
+    const QStringList lines = output.lines();
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines[0].startsWith(QStringLiteral("Failed to download the file. Error: ")),
+             qPrintable(lines[0]));
+    if (!error.isEmpty())
+        QCOMPARE(lines[0], QStringLiteral("Failed to download the file. Error: ") + error);
+    QVERIFY(earlier.open(QIODevice::ReadOnly));
+    QCOMPARE(earlier.readAll(), QByteArray("earlier copy"));
+    QCOMPARE(files_in_program_folder(), QStringList{value}); // no partial file left beside it
+    QVERIFY(open_calls().isEmpty());
+}
+
+void TestSaveAndOpenFile::program_folder_not_writable() {
+    const QString value = QStringLiteral("Pack.streamDeckIconPack");
+    server->serve(served_path(value), "pack bytes");
+    QVERIFY(QDir(program()).removeRecursively());
+    QFile in_the_way(program()); // a file where the folder should be
+    QVERIFY(in_the_way.open(QIODevice::WriteOnly));
+    in_the_way.close();
+    app();
+
+    StdoutCapture output;
+    download(value);
+    const QStringList lines = output.lines();
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines[0].startsWith(QStringLiteral("Failed to download the file. Error: ")) &&
+                 lines[0].size() > QStringLiteral("Failed to download the file. Error: ").size(),
+             qPrintable(lines[0]));
+    QVERIFY(QFileInfo(program()).isFile());
+    QVERIFY(open_calls().isEmpty());
+}
+
+void TestSaveAndOpenFile::only_stream_deck_content_is_opened_data() {
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("handed_over");
+    QTest::newRow("profile") << QStringLiteral("a.streamDeckProfile") << true;
+    QTest::newRow("icon pack, other letter case") << QStringLiteral("a.STREAMDECKICONPACK") << true;
+    QTest::newRow("shell script") << QStringLiteral("a.command") << false;
+    QTest::newRow("program") << QStringLiteral("setup.exe") << false;
+    QTest::newRow("profile name, other ending")
+        << QStringLiteral("a.streamDeckProfile.bat") << false;
+    QTest::newRow("no ending") << QStringLiteral("streamDeckProfile") << false;
+}
+
+void TestSaveAndOpenFile::only_stream_deck_content_is_opened() {
+    QFETCH(QString, value);
+    QFETCH(bool, handed_over);
+    server->serve(served_path(value), "content");
+    app();
+
+    StdoutCapture output;
+    download(value);
+    QStringList expected{QStringLiteral("File successfully downloaded and saved as ") +
+                         saved(value)};
+    if (!handed_over)
+        expected << QStringLiteral("Not opened, not a Stream Deck profile or icon pack: ") +
+                        saved(value);
+    QCOMPARE(output.lines(), expected);
+    QVERIFY(QFile::exists(saved(value)));
+    QCOMPARE(open_calls().size(), handed_over ? 2 : 0);
+}
+
+void TestSaveAndOpenFile::macos_open_failing_data() {
+    QTest::addColumn<QByteArray>("exit_statuses");
+    QTest::addColumn<bool>("app_started");
+    QTest::newRow("the app does not start") << QByteArray("1\n") << false;
+    QTest::newRow("the file does not open") << QByteArray("0\n7\n") << true;
+}
+
+void TestSaveAndOpenFile::macos_open_failing() {
+    QFETCH(QByteArray, exit_statuses);
+    QFETCH(bool, app_started);
+    const QString value = QStringLiteral("Pack.streamDeckIconPack");
+    server->serve(served_path(value), "pack bytes");
+    set_open_exit_statuses(exit_statuses);
+    app(QStringLiteral("Darwin"), 2s);
+
+    StdoutCapture output;
+    QElapsedTimer clock;
+    clock.start();
+    download(value);
+    const qint64 elapsed = clock.elapsed();
+
+    const QString failed = app_started ? QStringLiteral("\"open ") + saved(value) +
+                                             QStringLiteral("\" ended with exit status 7")
+                                       : QStringLiteral("\"open ") + stream_deck_app() +
+                                             QStringLiteral("\" ended with exit status 1");
+    QCOMPARE(
+        output.lines(),
+        (QStringList{QStringLiteral("File successfully downloaded and saved as ") + saved(value),
+                     QStringLiteral("Failed to download the file. Error: ") + failed}));
+    QCOMPARE(open_calls().size(), app_started ? 2 : 1);
+    QVERIFY(QFile::exists(saved(value)));
+    // The pause comes only after the app has started.
+    if (app_started)
+        QVERIFY2(elapsed >= 2000, qPrintable(QString::number(elapsed)));
+    else
+        QVERIFY2(elapsed < 1500, qPrintable(QString::number(elapsed)));
+}
+
+void TestSaveAndOpenFile::windows_hand_off_data() {
+    QTest::addColumn<QString>("shell_failure");
+    QTest::newRow("both opened") << QString();
+    QTest::newRow("the shell cannot start the app")
+        << QStringLiteral("The system cannot find the file specified.");
+}
+
+void TestSaveAndOpenFile::windows_hand_off() {
+    QFETCH(QString, shell_failure);
+    const QString value = QStringLiteral("Pack.streamDeckProfile");
+    server->serve(served_path(value), "profile bytes");
+    shell_error = shell_failure;
+    app(QStringLiteral("Windows"));
+
+    StdoutCapture output;
+    download(value);
+    QStringList expected{QStringLiteral("File successfully downloaded and saved as ") +
+                         saved(value)};
+    if (shell_failure.isEmpty()) {
+        QCOMPARE(shell_opened, (QStringList{stream_deck_app(), saved(value)}));
+    } else {
+        expected << QStringLiteral("Failed to download the file. Error: ") + shell_failure;
+        QCOMPARE(shell_opened, QStringList{stream_deck_app()});
+    }
+    QCOMPARE(output.lines(), expected);
+    QVERIFY(open_calls().isEmpty());
+}
+
+void TestSaveAndOpenFile::unsupported_system_keeps_the_file() {
+    const QString value = QStringLiteral("Pack.streamDeckProfile");
+    server->serve(served_path(value), "profile bytes");
+    app(QStringLiteral("Linux"));
+
+    StdoutCapture output;
+    download(value);
+    QCOMPARE(
+        output.lines(),
+        (QStringList{QStringLiteral("File successfully downloaded and saved as ") + saved(value),
+                     QStringLiteral("Only Windows and MacOS are supported!")}));
+    QVERIFY(QFile::exists(saved(value)));
+    QVERIFY(open_calls().isEmpty());
+    QVERIFY(shell_opened.isEmpty());
+}
+
+void TestSaveAndOpenFile::the_real_wait_is_three_seconds() {
+    const QString value = QStringLiteral("Pack.streamDeckProfile");
+    server->serve(served_path(value), "profile bytes");
+    AppEnvironment environment(PlatformLocations{QString(), QString(), stream_deck_app()},
+                               QStringLiteral("Darwin"));
+    environment.content_origin = server->origin();
+    environment.program_folder = program();
+    environment.open_command = temp->path() + QStringLiteral("/bin/open");
+    App real_wait(environment);
+
+    real_wait.save_and_open_file(value, resolve_file_url(real_wait.icons_url, value));
+    const QList<double> times = open_times();
+    QCOMPARE(times.size(), 2);
+    QVERIFY2(times[1] - times[0] >= 2.95 && times[1] - times[0] < 4.5,
+             qPrintable(QString::number(times[1] - times[0])));
+}
+
+QTEST_MAIN(TestSaveAndOpenFile)
+#include "tst_save_and_open_file.moc"

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonArray>
+#include <QMap>
+#include <QNetworkAccessManager>
+#include <QString>
+
+// The tests' side of the content server process (tests/catalogue/content_server.py),
+// which a CTest fixture starts. Each instance owns a fresh folder on that server,
+// so that tests running side by side never see each other's answers: origin()
+// is what App takes as its content server's origin.
+class ContentServer {
+public:
+    ContentServer();
+
+    struct Answer {
+        int status = 200;
+        QByteArray body;
+        QString reason; // the status's usual phrase when empty
+        QMap<QString, QString> headers;
+        QString mode = QStringLiteral("normal"); // "cut": body cut short; "silence": no answer
+    };
+
+    QString origin() const { return https_origin + folder; }
+    QString untrusted_origin() const { return untrusted + folder; }
+    QString plain_http_origin() const { return http + folder; }
+
+    // Serves `answer` at `path` (below origin()) from now on.
+    void serve(const QString& path, const Answer& answer);
+    void serve(const QString& path, const QByteArray& body) {
+        serve(path, Answer{200, body, {}, {}, QStringLiteral("normal")});
+    }
+
+    struct Request {
+        QString path; // below origin()
+        QList<std::pair<QString, QString>> headers;
+        QString header(const QString& name) const;
+        bool has_header(const QString& name) const;
+    };
+    // What the server received in this instance's folder, oldest first.
+    QList<Request> requests();
+
+    // Whether the fixture's server is there at all.
+    bool ready() const { return !https_origin.isEmpty(); }
+
+private:
+    QByteArray call(const QString& path, const QByteArray& post_body = QByteArray());
+
+    QString https_origin;
+    QString untrusted;
+    QString http;
+    QString folder;
+    QNetworkAccessManager control;
+};
