@@ -51,10 +51,11 @@ int main(int argc, char* argv[])
         QDir().mkpath(blender + u'/' + QString::fromLatin1(version));
     QDir().mkpath(plugin);
     QDir().mkpath(blender + QStringLiteral("/4.2/scripts/addons"));
-    QFile::link(plugin, blender + QStringLiteral("/4.2/scripts/addons/vantorix_streamdeck_blender"));
+    QFile::link(plugin,
+                blender + QStringLiteral("/4.2/scripts/addons/vantorix_streamdeck_blender"));
 
-    App window(AppEnvironment{PlatformLocations{blender, plugin, QString()},
-                              QStringLiteral("Darwin")});
+    App window(
+        AppEnvironment{PlatformLocations{blender, plugin, QString()}, QStringLiteral("Darwin")});
     window.show();
     bool ok = save(window, output + QStringLiteral("/home.png"));
     ok = click(window, QStringLiteral("Link to Blender")) && ok;

@@ -11,7 +11,8 @@
 
 App::App() : App(AppEnvironment::of_this_computer()) {}
 
-App::App(AppEnvironment environment) : environment(std::move(environment)) {
+App::App(AppEnvironment environment) : environment(std::move(environment))
+{
     const ContentUrls urls = content_urls_for(this->environment.content_origin);
     profiles_url = urls.profiles_url;
     profiles_manifest_url = urls.profiles_manifest_url;
@@ -38,13 +39,15 @@ App::App(AppEnvironment environment) : environment(std::move(environment)) {
 
 App::~App() = default;
 
-ContentClient& App::content_client() {
+ContentClient& App::content_client()
+{
     if (!client)
         client = std::make_unique<ContentClient>(environment.idle_limit);
     return *client;
 }
 
-void App::finish_page(QWidget* page) {
+void App::finish_page(QWidget* page)
+{
     stack->addWidget(page);
     stack->setCurrentWidget(page);
 }

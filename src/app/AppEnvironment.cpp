@@ -6,16 +6,19 @@
 
 #include <QCoreApplication>
 
-AppEnvironment AppEnvironment::of_this_computer() {
+AppEnvironment AppEnvironment::of_this_computer()
+{
     AppEnvironment environment{settled_platform_locations(), current_system_name()};
     environment.program_folder = QCoreApplication::applicationDirPath();
     return environment;
 }
 
-QString AppEnvironment::default_content_origin() {
+QString AppEnvironment::default_content_origin()
+{
     return built_in_content_origin();
 }
 
-QString AppEnvironment::default_shell_open(const QString& target) {
+QString AppEnvironment::default_shell_open(const QString& target)
+{
     return QString::fromStdString(::shell_open(target.toStdWString()));
 }

@@ -12,7 +12,9 @@
 // AppEnvironment::of_this_computer(); tests hand App one of their own.
 struct AppEnvironment {
     AppEnvironment(std::optional<PlatformLocations> locations, QString system_name)
-        : locations(std::move(locations)), system_name(std::move(system_name)) {}
+        : locations(std::move(locations)), system_name(std::move(system_name))
+    {
+    }
 
     std::optional<PlatformLocations> locations;
     QString system_name;

@@ -6,7 +6,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-PageFrame App::make_page_frame(const QString& title, const QString& description, bool large_title) {
+PageFrame App::make_page_frame(const QString& title, const QString& description, bool large_title)
+{
     auto* page = new QWidget;
     auto* layout = new QVBoxLayout(page);
     layout->setAlignment(Qt::AlignTop);

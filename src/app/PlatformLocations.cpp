@@ -8,7 +8,8 @@
 
 std::optional<PlatformLocations> platform_locations_for(const QString& system_name,
                                                         const std::optional<QString>& user_name,
-                                                        const QString& home) {
+                                                        const QString& home)
+{
     if (system_name == windows_system_name) {
         // Without USERNAME the profile folder the system reports for this account
         // stands in for C:\Users\{USERNAME}.
@@ -34,7 +35,8 @@ std::optional<PlatformLocations> platform_locations_for(const QString& system_na
     return std::nullopt;
 }
 
-const std::optional<PlatformLocations>& settled_platform_locations() {
+const std::optional<PlatformLocations>& settled_platform_locations()
+{
     static const std::optional<PlatformLocations> locations = [] {
         const QString system_name = current_system_name();
         std::optional<QString> user_name;

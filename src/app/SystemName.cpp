@@ -2,7 +2,8 @@
 
 #include <QSysInfo>
 
-QString current_system_name() {
+QString current_system_name()
+{
     const QString kernel = QSysInfo::kernelType();
     if (kernel == QLatin1String("winnt"))
         return windows_system_name;

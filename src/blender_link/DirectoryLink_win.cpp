@@ -26,7 +26,10 @@ std::error_code error_from(DWORD code)
     return {static_cast<int>(code), std::system_category()};
 }
 
-std::error_code last_error() { return error_from(GetLastError()); }
+std::error_code last_error()
+{
+    return error_from(GetLastError());
+}
 
 // The head of the mount-point form of REPARSE_DATA_BUFFER, which the SDK
 // headers keep to the driver kit; the two names follow it.
@@ -70,23 +73,21 @@ std::error_code create_junction(const fs::path& link, const fs::path& target)
     header.print_name_length = static_cast<WORD>(print_bytes - sizeof(wchar_t));
     std::memcpy(buffer.data(), &header, sizeof header);
     std::memcpy(buffer.data() + sizeof header, substitute_name.c_str(), substitute_bytes);
-    std::memcpy(buffer.data() + sizeof header + substitute_bytes, print_name.c_str(),
-                print_bytes);
+    std::memcpy(buffer.data() + sizeof header + substitute_bytes, print_name.c_str(), print_bytes);
 
     if (!CreateDirectoryW(link.c_str(), nullptr))
         return last_error();
     HANDLE handle = CreateFileW(link.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                                FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS,
-                                nullptr);
+                                FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         error = last_error();
         RemoveDirectoryW(link.c_str());
         return error;
     }
     DWORD returned = 0;
-    const BOOL set = DeviceIoControl(handle, FSCTL_SET_REPARSE_POINT, buffer.data(),
-                                     static_cast<DWORD>(buffer.size()), nullptr, 0, &returned,
-                                     nullptr);
+    const BOOL set =
+        DeviceIoControl(handle, FSCTL_SET_REPARSE_POINT, buffer.data(),
+                        static_cast<DWORD>(buffer.size()), nullptr, 0, &returned, nullptr);
     if (!set)
         error = last_error();
     CloseHandle(handle);

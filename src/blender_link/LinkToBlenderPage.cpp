@@ -21,9 +21,9 @@ void App::show_link_to_blender()
 
     for (const BlenderVersionFolder& folder : folders.value_or(VersionFolders{})) {
         const QString& action = folder.exists ? remove_action : add_action;
-        auto* button = new QPushButton((folder.exists ? QStringLiteral("Remove from ")
-                                                      : QStringLiteral("Add to ")) +
-                                       folder.name);
+        auto* button = new QPushButton(
+            (folder.exists ? QStringLiteral("Remove from ") : QStringLiteral("Add to ")) +
+            as_button_text(folder.name));
         button->setObjectName(folder.exists ? button_alert : button_large);
         // The values of this scan go with the button: a click acts on them even if
         // the disk has changed since.
@@ -44,8 +44,8 @@ void App::link_action(const QString& name, const QString& path, const QString& a
 {
     if (environment.locations) {
         if (action == add_action)
-            add_addon_link(environment.locations->blender_path,
-                           environment.locations->plugin_path, name, path);
+            add_addon_link(environment.locations->blender_path, environment.locations->plugin_path,
+                           name, path);
         else if (action == remove_action)
             remove_addon_link(name, path);
     }

@@ -18,23 +18,27 @@ constexpr qint64 manifest_size_limit = 16 * 1024 * 1024;
 
 const QString download_failed = QStringLiteral("Failed to download the file. Error: ");
 
-QUrl address(const QString& url) {
+QUrl address(const QString& url)
+{
     return QUrl::fromEncoded(url.toUtf8(), QUrl::StrictMode);
 }
 
 // The last component of a file value; "/" and "\" both separate components.
-QString last_component(const QString& file_value) {
+QString last_component(const QString& file_value)
+{
     static const QRegularExpression separators(QStringLiteral("[/\\\\]"));
     return file_value.split(separators).last();
 }
 
-bool is_stream_deck_content(const QString& path) {
+bool is_stream_deck_content(const QString& path)
+{
     return path.endsWith(QLatin1String(".streamDeckProfile"), Qt::CaseInsensitive) ||
            path.endsWith(QLatin1String(".streamDeckIconPack"), Qt::CaseInsensitive);
 }
 
 // Runs the macOS "open" command on one argument and waits for its exit status.
-QString run_open(const QString& command, const QString& argument) {
+QString run_open(const QString& command, const QString& argument)
+{
     QProcess process;
     LocalWait wait;
     QObject::connect(&process, &QProcess::finished, [&wait] { wait.finish(); });
@@ -62,7 +66,8 @@ QString run_open(const QString& command, const QString& argument) {
 
 } // namespace
 
-std::optional<Manifest> App::get_manifest(const QString& url) {
+std::optional<Manifest> App::get_manifest(const QString& url)
+{
     const ContentClient::Answer answer = content_client().fetch(
         address(url),
         {{QByteArrayLiteral("Accept"), QByteArrayLiteral("application/json")},
@@ -78,7 +83,8 @@ std::optional<Manifest> App::get_manifest(const QString& url) {
     return manifest;
 }
 
-void App::save_and_open_file(const QString& filename, const QString& url) {
+void App::save_and_open_file(const QString& filename, const QString& url)
+{
     // Always directly in the program folder, whatever folders the value names.
     const QString name = last_component(filename);
     const QString local_file =
@@ -103,7 +109,8 @@ void App::save_and_open_file(const QString& filename, const QString& url) {
         print_line(download_failed + hand_off_error);
 }
 
-QString App::open_file(const QString& file_path) {
+QString App::open_file(const QString& file_path)
+{
     // Opening a file with the system's handler runs it if it is a program or a
     // script: only Stream Deck content is handed over.
     if (!is_stream_deck_content(file_path)) {

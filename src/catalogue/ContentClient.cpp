@@ -11,13 +11,15 @@
 
 namespace {
 
-bool is_success(const QNetworkReply& reply) {
+bool is_success(const QNetworkReply& reply)
+{
     const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     return status >= 200 && status <= 299;
 }
 
 // An error status is told by its number and reason phrase ("404 Not Found").
-QString describe_failure(const QNetworkReply& reply) {
+QString describe_failure(const QNetworkReply& reply)
+{
     const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (status.isValid() && !is_success(reply) &&
         (reply.error() == QNetworkReply::NoError || status.toInt() >= 400))
@@ -26,19 +28,22 @@ QString describe_failure(const QNetworkReply& reply) {
     return reply.errorString();
 }
 
-QString seconds_text(std::chrono::milliseconds duration) {
+QString seconds_text(std::chrono::milliseconds duration)
+{
     return QString::number(static_cast<double>(duration.count()) / 1000.0);
 }
 
 } // namespace
 
-ContentClient::ContentClient(std::chrono::milliseconds idle_limit) : idle_limit(idle_limit) {
+ContentClient::ContentClient(std::chrono::milliseconds idle_limit) : idle_limit(idle_limit)
+{
     manager.setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
     manager.setAutoDeleteReplies(false);
 }
 
 QString ContentClient::run(const QUrl& url, const RequestHeaders& headers,
-                           const std::function<QString(QNetworkReply&)>& on_data) {
+                           const std::function<QString(QNetworkReply&)>& on_data)
+{
     if (!url.isValid())
         return QStringLiteral("not a valid address: ") + url.errorString();
     if (url.scheme() != QLatin1String("https") || url.host().isEmpty())
@@ -93,7 +98,8 @@ QString ContentClient::run(const QUrl& url, const RequestHeaders& headers,
 }
 
 ContentClient::Answer ContentClient::fetch(const QUrl& url, const RequestHeaders& headers,
-                                           qint64 size_limit) {
+                                           qint64 size_limit)
+{
     QByteArray body;
     const QString error = run(url, headers, [&](QNetworkReply& reply) {
         if (body.size() + reply.bytesAvailable() > size_limit)
@@ -108,7 +114,8 @@ ContentClient::Answer ContentClient::fetch(const QUrl& url, const RequestHeaders
 }
 
 QString ContentClient::download(const QUrl& url, const RequestHeaders& headers,
-                                const QString& target, const QString& target_error) {
+                                const QString& target, const QString& target_error)
+{
     QSaveFile file(target);
     // The file is created only once a success answer has begun to arrive.
     const QString error = run(url, headers, [&](QNetworkReply& reply) {

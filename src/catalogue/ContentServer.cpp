@@ -1,6 +1,7 @@
 #include "catalogue/ContentServer.h"
 
-ContentUrls content_urls_for(const QString& origin) {
+ContentUrls content_urls_for(const QString& origin)
+{
     return ContentUrls{
         origin + QStringLiteral("/attachments/profiles/"),
         origin + QStringLiteral("/attachments/profiles/manifest.json"),
@@ -9,6 +10,7 @@ ContentUrls content_urls_for(const QString& origin) {
     };
 }
 
-QString built_in_content_origin() {
+QString built_in_content_origin()
+{
     return QStringLiteral(VANTORIX_CONTENT_ORIGIN);
 }

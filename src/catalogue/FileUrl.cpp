@@ -6,7 +6,8 @@
 
 namespace {
 
-bool stays_as_is(char byte) {
+bool stays_as_is(char byte)
+{
     return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
            (byte >= '0' && byte <= '9') || byte == '_' || byte == '.' || byte == '-' ||
            byte == '~' || byte == ':' || byte == '/';
@@ -22,7 +23,8 @@ struct UriParts {
     std::optional<QString> fragment;
 };
 
-UriParts split(const QString& uri) {
+UriParts split(const QString& uri)
+{
     // The regular expression of RFC 3986, appendix B; it matches any string.
     static const QRegularExpression pattern(
         QStringLiteral(R"(^(([^:/?#]+):)?(//([^/?#]*))?([^?#]*)(\?([^#]*))?(#(.*))?)"));
@@ -36,7 +38,8 @@ UriParts split(const QString& uri) {
 }
 
 // Section 5.2.4.
-QString remove_dot_segments(QString input) {
+QString remove_dot_segments(QString input)
+{
     QString output;
     while (!input.isEmpty()) {
         if (input.startsWith(QLatin1String("../")))
@@ -63,14 +66,16 @@ QString remove_dot_segments(QString input) {
 }
 
 // Section 5.2.3.
-QString merge(const UriParts& base, const QString& reference_path) {
+QString merge(const UriParts& base, const QString& reference_path)
+{
     if (base.authority && base.path.isEmpty())
         return u'/' + reference_path;
     return base.path.left(base.path.lastIndexOf(u'/') + 1) + reference_path;
 }
 
 // Section 5.3.
-QString recompose(const UriParts& uri) {
+QString recompose(const UriParts& uri)
+{
     QString result;
     if (uri.scheme)
         result += *uri.scheme + u':';
@@ -86,7 +91,8 @@ QString recompose(const UriParts& uri) {
 
 } // namespace
 
-QString percent_encode_file_value(const QString& value) {
+QString percent_encode_file_value(const QString& value)
+{
     static const char hex[] = "0123456789ABCDEF";
     QString encoded;
     for (const char byte : value.toUtf8()) {
@@ -102,7 +108,8 @@ QString percent_encode_file_value(const QString& value) {
     return encoded;
 }
 
-QString resolve_reference(const QString& base_uri, const QString& reference) {
+QString resolve_reference(const QString& base_uri, const QString& reference)
+{
     const UriParts base = split(base_uri);
     const UriParts r = split(reference);
     UriParts target;
@@ -130,6 +137,7 @@ QString resolve_reference(const QString& base_uri, const QString& reference) {
     return recompose(target);
 }
 
-QString resolve_file_url(const QString& base, const QString& value) {
+QString resolve_file_url(const QString& base, const QString& value)
+{
     return resolve_reference(base, percent_encode_file_value(value));
 }

@@ -13,11 +13,13 @@
 // the operation has ended. A wait cursor shows meanwhile.
 class LocalWait {
 public:
-    LocalWait() {
+    LocalWait()
+    {
         if (qGuiApp)
             QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
     }
-    ~LocalWait() {
+    ~LocalWait()
+    {
         if (qGuiApp)
             QGuiApplication::restoreOverrideCursor();
     }
@@ -26,19 +28,22 @@ public:
 
     // Runs until finish() is called (at once if it has been already), or until
     // the application is told to quit (then false).
-    bool run() {
+    bool run()
+    {
         if (!finished)
             loop.exec(QEventLoop::ExcludeUserInputEvents);
         return finished;
     }
 
-    void finish() {
+    void finish()
+    {
         finished = true;
         loop.quit();
     }
 
     // A plain pause; false if the application was told to quit meanwhile.
-    static bool pause(std::chrono::milliseconds duration) {
+    static bool pause(std::chrono::milliseconds duration)
+    {
         LocalWait wait;
         QTimer::singleShot(duration, Qt::PreciseTimer, &wait.loop, [&wait] { wait.finish(); });
         return wait.run();

@@ -2,12 +2,14 @@
 
 namespace {
 
-QString text(const std::string& utf8) {
+QString text(const std::string& utf8)
+{
     return QString::fromStdString(utf8);
 }
 
 // The members of an object whose values are strings: display name and file value.
-std::vector<CatalogueEntry> entries_of(const Manifest& object) {
+std::vector<CatalogueEntry> entries_of(const Manifest& object)
+{
     std::vector<CatalogueEntry> entries;
     if (!object.is_object())
         return entries;
@@ -19,7 +21,8 @@ std::vector<CatalogueEntry> entries_of(const Manifest& object) {
 
 } // namespace
 
-std::optional<Manifest> parse_manifest(const QByteArray& body) {
+std::optional<Manifest> parse_manifest(const QByteArray& body)
+{
     // The parser would skip a byte-order mark; a manifest must not have one.
     if (body.startsWith("\xEF\xBB\xBF"))
         return std::nullopt;
@@ -29,7 +32,8 @@ std::optional<Manifest> parse_manifest(const QByteArray& body) {
     return manifest;
 }
 
-std::vector<ProfileCategory> profile_categories(const Manifest& manifest) {
+std::vector<ProfileCategory> profile_categories(const Manifest& manifest)
+{
     std::vector<ProfileCategory> categories;
     if (!manifest.is_object())
         return categories;
@@ -45,6 +49,7 @@ std::vector<ProfileCategory> profile_categories(const Manifest& manifest) {
     return categories;
 }
 
-std::vector<CatalogueEntry> icon_packs(const Manifest& manifest) {
+std::vector<CatalogueEntry> icon_packs(const Manifest& manifest)
+{
     return entries_of(manifest);
 }

@@ -8,7 +8,8 @@
 
 namespace {
 
-std::string describe(DWORD code) {
+std::string describe(DWORD code)
+{
     wchar_t* text = nullptr;
     const DWORD length = FormatMessageW(
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
@@ -31,7 +32,8 @@ std::string describe(DWORD code) {
 
 } // namespace
 
-std::string shell_open(const std::wstring& target) {
+std::string shell_open(const std::wstring& target)
+{
     const HINSTANCE result =
         ShellExecuteW(nullptr, L"open", target.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
     // Values above 32 mean success; the others are error codes.

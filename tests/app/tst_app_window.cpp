@@ -82,10 +82,9 @@ void TestAppWindow::home_page()
     QCOMPARE(texts, (QStringList{app.windowTitle(), QStringLiteral("Link to Blender"),
                                  QStringLiteral("Install Profiles"),
                                  QStringLiteral("Install Icon Packs")}));
-    QCOMPARE(object_names, (QStringList{QStringLiteral("label_large"),
-                                        QStringLiteral("button_large"),
-                                        QStringLiteral("button_large"),
-                                        QStringLiteral("button_large")}));
+    QCOMPARE(object_names,
+             (QStringList{QStringLiteral("label_large"), QStringLiteral("button_large"),
+                          QStringLiteral("button_large"), QStringLiteral("button_large")}));
 }
 
 // The style sheet decides what a person sees; check the colours as painted.
@@ -115,8 +114,8 @@ void TestAppWindow::home_buttons_open_their_pages_data()
 {
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("page_title");
-    QTest::newRow("Link to Blender") << QStringLiteral("Link to Blender")
-                                     << QStringLiteral("Link to Blender");
+    QTest::newRow("Link to Blender")
+        << QStringLiteral("Link to Blender") << QStringLiteral("Link to Blender");
 }
 
 void TestAppWindow::home_buttons_open_their_pages()

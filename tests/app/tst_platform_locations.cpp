@@ -21,11 +21,13 @@ void TestPlatformLocations::locations_data()
     QTest::addColumn<QString>("plugin_path");
     QTest::addColumn<QString>("stream_deck_app");
 
-    const QString windows_app = QStringLiteral("C:\\Program Files\\Elgato\\StreamDeck\\StreamDeck.exe");
+    const QString windows_app =
+        QStringLiteral("C:\\Program Files\\Elgato\\StreamDeck\\StreamDeck.exe");
     const QString windows_plugin =
         QStringLiteral("\\AppData\\Roaming\\Elgato\\StreamDeck\\Plugins\\com.vantorix.blender."
                        "sdPlugin\\vantorix_streamdeck_blender");
-    const QString windows_blender = QStringLiteral("\\AppData\\Roaming\\Blender Foundation\\Blender");
+    const QString windows_blender =
+        QStringLiteral("\\AppData\\Roaming\\Blender Foundation\\Blender");
     const QString mac_app = QStringLiteral("/Applications/Elgato Stream Deck.app");
 
     QTest::newRow("windows") << QStringLiteral("Windows") << std::optional(QStringLiteral("ana"))
@@ -39,7 +41,8 @@ void TestPlatformLocations::locations_data()
         << QStringLiteral("C:\\Users\\") + odd_name + windows_blender
         << QStringLiteral("C:\\Users\\") + odd_name + windows_plugin << windows_app;
     QTest::newRow("windows, USERNAME unset: the profile folder")
-        << QStringLiteral("Windows") << std::optional<QString>() << QStringLiteral("C:/Users/ana.DOMAIN")
+        << QStringLiteral("Windows") << std::optional<QString>()
+        << QStringLiteral("C:/Users/ana.DOMAIN")
         << QStringLiteral("C:\\Users\\ana.DOMAIN") + windows_blender
         << QStringLiteral("C:\\Users\\ana.DOMAIN") + windows_plugin << windows_app;
     QTest::newRow("macos") << QStringLiteral("Darwin") << std::optional(QStringLiteral("ignored"))
@@ -77,7 +80,8 @@ void TestPlatformLocations::unsupported_systems_have_none_data()
 void TestPlatformLocations::unsupported_systems_have_none()
 {
     QFETCH(QString, system_name);
-    QVERIFY(!platform_locations_for(system_name, QStringLiteral("ana"), QStringLiteral("/home/ana")));
+    QVERIFY(
+        !platform_locations_for(system_name, QStringLiteral("ana"), QStringLiteral("/home/ana")));
 }
 
 QTEST_GUILESS_MAIN(TestPlatformLocations)

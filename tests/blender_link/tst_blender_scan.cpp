@@ -40,7 +40,10 @@ void TestBlenderScan::init()
     QVERIFY(QDir().mkpath(root()));
 }
 
-void TestBlenderScan::cleanup() { temp.reset(); }
+void TestBlenderScan::cleanup()
+{
+    temp.reset();
+}
 
 void TestBlenderScan::version_names_data()
 {
@@ -72,9 +75,9 @@ void TestBlenderScan::version_names()
 
 void TestBlenderScan::keeps_only_version_folders_in_listing_order()
 {
-    const QStringList versions = {QStringLiteral("4.0"),   QStringLiteral("4.1"),
-                                  QStringLiteral("4.2"),   QStringLiteral("5.0"),
-                                  QStringLiteral("9.1"),   QStringLiteral("10.0"),
+    const QStringList versions = {QStringLiteral("4.0"),    QStringLiteral("4.1"),
+                                  QStringLiteral("4.2"),    QStringLiteral("5.0"),
+                                  QStringLiteral("9.1"),    QStringLiteral("10.0"),
                                   QStringLiteral("42 ünï"), QStringLiteral("6.0 linked")};
     for (const QString& version : versions.mid(0, versions.size() - 1))
         make_folder(version);
@@ -126,9 +129,9 @@ void TestBlenderScan::link_location_and_whether_it_exists()
                                   QStringLiteral("/scripts/addons/vantorix_streamdeck_blender"));
         exists[folder.name] = folder.exists;
     }
-    const QMap<QString, bool> expected = {{QStringLiteral("4.0"), false}, // nothing there
-                                          {QStringLiteral("4.1"), true},  // a real folder
-                                          {QStringLiteral("4.2"), true},  // a link to a folder
+    const QMap<QString, bool> expected = {{QStringLiteral("4.0"), false},  // nothing there
+                                          {QStringLiteral("4.1"), true},   // a real folder
+                                          {QStringLiteral("4.2"), true},   // a link to a folder
                                           {QStringLiteral("4.3"), false}}; // a dangling link
     QCOMPARE(exists, expected);
 }

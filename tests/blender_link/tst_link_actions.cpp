@@ -48,13 +48,23 @@ void TestLinkActions::init()
     QVERIFY(marker.open(QIODevice::WriteOnly));
 }
 
-void TestLinkActions::cleanup() { temp.reset(); }
+void TestLinkActions::cleanup()
+{
+    temp.reset();
+}
 
 namespace {
 
 // What stands in the version folder before the action.
-enum class Before { nothing, scripts, scripts_and_addons, file_named_scripts, link_to_plugin,
-                    dangling_link, real_folder };
+enum class Before {
+    nothing,
+    scripts,
+    scripts_and_addons,
+    file_named_scripts,
+    link_to_plugin,
+    dangling_link,
+    real_folder
+};
 
 void prepare(Before before, const QString& version, const QString& plugin, const QString& link)
 {
@@ -172,9 +182,9 @@ void TestLinkActions::remove_data()
 
     QTest::newRow("a link") << Before::link_to_plugin
                             << QStringList{QStringLiteral("Removed from 4.2")} << false << false;
-    QTest::newRow("a dangling link") << Before::dangling_link
-                                     << QStringList{QStringLiteral("Removed from 4.2")} << false
-                                     << false;
+    QTest::newRow("a dangling link")
+        << Before::dangling_link << QStringList{QStringLiteral("Removed from 4.2")} << false
+        << false;
     QTest::newRow("a real folder") << Before::real_folder << QStringList() << false << true;
     QTest::newRow("nothing") << Before::scripts_and_addons << QStringList() << false << false;
 }

@@ -29,7 +29,8 @@ private:
     QString plugin() const { return temp->path() + QStringLiteral("/plugin"); }
     QString link(const QString& version) const
     {
-        return blender() + u'/' + version + QStringLiteral("/scripts/addons/vantorix_streamdeck_blender");
+        return blender() + u'/' + version +
+               QStringLiteral("/scripts/addons/vantorix_streamdeck_blender");
     }
     AppEnvironment environment() const
     {
@@ -54,7 +55,10 @@ void TestLinkToBlenderPage::init()
     QVERIFY(QDir().mkpath(blender()));
 }
 
-void TestLinkToBlenderPage::cleanup() { temp.reset(); }
+void TestLinkToBlenderPage::cleanup()
+{
+    temp.reset();
+}
 
 void TestLinkToBlenderPage::lists_the_versions_below_the_description()
 {
@@ -125,9 +129,9 @@ void TestLinkToBlenderPage::add_then_remove()
 
     StdoutCapture output;
     CLICK_BUTTON(app, QStringLiteral("Add to 4.2"));
-    QCOMPARE(output.lines(), QStringList{QStringLiteral("Symbolic link created: ") +
-                                         link(QStringLiteral("4.2")) + QStringLiteral(" -> ") +
-                                         plugin()});
+    QCOMPARE(output.lines(),
+             QStringList{QStringLiteral("Symbolic link created: ") + link(QStringLiteral("4.2")) +
+                         QStringLiteral(" -> ") + plugin()});
     QCOMPARE(QFileInfo(link(QStringLiteral("4.2"))).symLinkTarget(), plugin());
     QCOMPARE(app.stack->count(), 3);
     QPushButton* remove = button_with_text(current_page(app), QStringLiteral("Remove from 4.2"));

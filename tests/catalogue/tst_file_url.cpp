@@ -12,7 +12,8 @@ private slots:
     void reference_resolution();
 };
 
-void TestFileUrl::file_values_data() {
+void TestFileUrl::file_values_data()
+{
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("url");
 
@@ -46,14 +47,16 @@ void TestFileUrl::file_values_data() {
         << QStringLiteral("../../../../x.y") << QStringLiteral("https://example.com/x.y");
 }
 
-void TestFileUrl::file_values() {
+void TestFileUrl::file_values()
+{
     QFETCH(QString, value);
     QTEST(resolve_file_url(QStringLiteral("https://example.com/attachments/profiles/"), value),
           "url");
 }
 
 // The examples of RFC 3986, section 5.4, against its base "http://a/b/c/d;p?q".
-void TestFileUrl::reference_resolution_data() {
+void TestFileUrl::reference_resolution_data()
+{
     QTest::addColumn<QString>("reference");
     QTest::addColumn<QString>("target");
     const char* const examples[][2] = {
@@ -107,7 +110,8 @@ void TestFileUrl::reference_resolution_data() {
             << QString::fromLatin1(reference) << QString::fromLatin1(target);
 }
 
-void TestFileUrl::reference_resolution() {
+void TestFileUrl::reference_resolution()
+{
     QFETCH(QString, reference);
     QTEST(resolve_reference(QStringLiteral("http://a/b/c/d;p?q"), reference), "target");
 }

@@ -13,7 +13,8 @@ private slots:
     void icon_packs_in_document_order();
 };
 
-void TestManifests::parsing_data() {
+void TestManifests::parsing_data()
+{
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<bool>("parsed");
 
@@ -31,12 +32,14 @@ void TestManifests::parsing_data() {
         << QByteArray(100000, '[') + QByteArray(100000, ']') << true;
 }
 
-void TestManifests::parsing() {
+void TestManifests::parsing()
+{
     QFETCH(QByteArray, body);
     QTEST(parse_manifest(body).has_value(), "parsed");
 }
 
-void TestManifests::profiles_in_document_order() {
+void TestManifests::profiles_in_document_order()
+{
     const auto manifest = parse_manifest(R"({
         "Modeling": {"Stream Deck XL": {"Zeta": "z.streamDeckProfile", "Alpha": "a.streamDeckProfile"},
                      "Stream Deck +": {}},
@@ -65,7 +68,8 @@ void TestManifests::profiles_in_document_order() {
                           QStringLiteral("Same -> 2.streamDeckProfile")}));
 }
 
-void TestManifests::profiles_of_another_shape_are_skipped_one_by_one() {
+void TestManifests::profiles_of_another_shape_are_skipped_one_by_one()
+{
     const auto manifest = parse_manifest(R"({
         "A list": ["x"],
         "Kept": {"Device": {"Number": 5, "Good": "g.x", "Null": null, "Object": {}},
@@ -86,7 +90,8 @@ void TestManifests::profiles_of_another_shape_are_skipped_one_by_one() {
         QVERIFY(profile_categories(*parse_manifest(other)).empty());
 }
 
-void TestManifests::icon_packs_in_document_order() {
+void TestManifests::icon_packs_in_document_order()
+{
     const auto manifest = parse_manifest(R"({"Pack B": "b.streamDeckIconPack", "Broken": 1,
                                              "Pack A": "a.streamDeckIconPack"})");
     QVERIFY(manifest);

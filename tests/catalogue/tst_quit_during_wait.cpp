@@ -20,7 +20,8 @@ private slots:
     void a_download_ends_as_a_failure_and_leaves_nothing();
 };
 
-void TestQuitDuringWait::a_download_ends_as_a_failure_and_leaves_nothing() {
+void TestQuitDuringWait::a_download_ends_as_a_failure_and_leaves_nothing()
+{
     ContentServer server;
     QVERIFY(server.ready());
     server.serve(QStringLiteral("/attachments/icons/Pack.streamDeckIconPack"),

@@ -2,6 +2,7 @@
 #include "catalogue/ContentServer.h"
 #include "catalogue/FileUrl.h"
 #include "support/ContentServer.h"
+#include "support/HandOffStandIn.h"
 #include "support/StdoutCapture.h"
 
 #include <QDir>
@@ -42,103 +43,68 @@ private slots:
 private:
     QString program() const { return temp->path() + QStringLiteral("/program folder"); }
     QString saved(const QString& name) const { return program() + u'/' + name; }
-    QString stream_deck_app() const {
-        return QStringLiteral("/Applications/Elgato Stream Deck.app");
-    }
-
-    // What the stand-in "open" was called with: one "count<TAB>argument" per call.
-    QStringList open_calls() const;
-    QList<double> open_times() const;
-    void set_open_exit_statuses(const QByteArray& statuses);
+    QString stream_deck_app() const { return test_stream_deck_app; }
+    QStringList open_calls() const { return open->calls(); }
 
     App& app(const QString& system_name = QStringLiteral("Darwin"),
              std::chrono::milliseconds hand_off_wait = 50ms);
     // Where the server holds a file value of the icons manifest (one without dot segments).
-    static QString served_path(const QString& value) {
+    static QString served_path(const QString& value)
+    {
         return QStringLiteral("/attachments/icons/") + percent_encode_file_value(value);
     }
     // Downloads a pack's file value as a click on its button does.
-    void download(const QString& value) {
+    void download(const QString& value)
+    {
         window->save_and_open_file(value, resolve_file_url(window->icons_url, value));
     }
-    QStringList files_in_program_folder() const {
+    QStringList files_in_program_folder() const
+    {
         return QDir(program()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     }
 
     std::unique_ptr<QTemporaryDir> temp;
+    std::unique_ptr<OpenStandIn> open;
     std::unique_ptr<ContentServer> server;
     std::unique_ptr<App> window;
     QStringList shell_opened;
     QString shell_error;
 };
 
-void TestSaveAndOpenFile::init() {
+void TestSaveAndOpenFile::init()
+{
     temp = std::make_unique<QTemporaryDir>();
     QVERIFY(temp->isValid());
     QVERIFY(QDir().mkpath(program()));
-    QVERIFY(QDir().mkpath(temp->path() + QStringLiteral("/bin")));
-    QVERIFY(
-        QFile::copy(QStringLiteral(FAKE_OPEN_SCRIPT), temp->path() + QStringLiteral("/bin/open")));
+    open = std::make_unique<OpenStandIn>(temp->path());
     server = std::make_unique<ContentServer>();
     QVERIFY2(server->ready(), "the content server fixture is not running");
     shell_opened.clear();
     shell_error.clear();
 }
 
-void TestSaveAndOpenFile::cleanup() {
+void TestSaveAndOpenFile::cleanup()
+{
     window.reset();
     server.reset();
+    open.reset();
     temp.reset();
 }
 
-App& TestSaveAndOpenFile::app(const QString& system_name, std::chrono::milliseconds hand_off_wait) {
-    AppEnvironment environment(PlatformLocations{QString(), QString(), stream_deck_app()},
-                               system_name);
-    environment.content_origin = server->origin();
-    environment.program_folder = program();
-    environment.open_command = temp->path() + QStringLiteral("/bin/open");
+App& TestSaveAndOpenFile::app(const QString& system_name, std::chrono::milliseconds hand_off_wait)
+{
+    AppEnvironment environment = catalogue_environment(*server, program(), *open, hand_off_wait);
+    environment.system_name = system_name;
     environment.shell_open = [this](const QString& target) {
         shell_opened << target;
         return shell_error;
     };
-    environment.hand_off_wait = hand_off_wait;
-    environment.idle_limit = 1s;
     window = std::make_unique<App>(environment);
     return *window;
 }
 
-QStringList TestSaveAndOpenFile::open_calls() const {
-    QFile calls(temp->path() + QStringLiteral("/bin/open_calls.txt"));
-    QStringList result;
-    if (!calls.open(QIODevice::ReadOnly))
-        return result;
-    for (const QByteArray& line : calls.readAll().split('\n'))
-        if (!line.isEmpty())
-            result << QString::fromUtf8(line).section(u'\t', 0, 1);
-    return result;
-}
-
-QList<double> TestSaveAndOpenFile::open_times() const {
-    QFile calls(temp->path() + QStringLiteral("/bin/open_calls.txt"));
-    QList<double> times;
-    if (calls.open(QIODevice::ReadOnly))
-        for (const QByteArray& line : calls.readAll().split('\n'))
-            if (!line.isEmpty())
-                times << line.split('\t').value(2).toDouble();
-    return times;
-}
-
-void TestSaveAndOpenFile::set_open_exit_statuses(const QByteArray& statuses) {
-    QFile file(temp->path() + QStringLiteral("/bin/exit_statuses"));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(statuses);
-}
-
-static QString opened(const QString& target) {
-    return QStringLiteral("1\t") + target;
-}
-
-void TestSaveAndOpenFile::saves_then_hands_over_on_macos() {
+void TestSaveAndOpenFile::saves_then_hands_over_on_macos()
+{
     const QString value = QStringLiteral("Blender Pack.streamDeckIconPack");
     server->serve(served_path(value), "pack bytes");
     app();
@@ -166,7 +132,8 @@ void TestSaveAndOpenFile::saves_then_hands_over_on_macos() {
     QVERIFY(!requests[0].has_header(QStringLiteral("Accept")));
 }
 
-void TestSaveAndOpenFile::saved_under_the_last_component_data() {
+void TestSaveAndOpenFile::saved_under_the_last_component_data()
+{
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("saved_as");
     QTest::newRow("folder parts") << QStringLiteral("packs/2024/Dark.streamDeckIconPack")
@@ -177,7 +144,8 @@ void TestSaveAndOpenFile::saved_under_the_last_component_data() {
                                     << QStringLiteral("Ñandú.streamDeckIconPack");
 }
 
-void TestSaveAndOpenFile::saved_under_the_last_component() {
+void TestSaveAndOpenFile::saved_under_the_last_component()
+{
     QFETCH(QString, value);
     QFETCH(QString, saved_as);
     server->serve(served_path(value), "pack bytes");
@@ -191,7 +159,8 @@ void TestSaveAndOpenFile::saved_under_the_last_component() {
     QCOMPARE(server->requests().value(0).path, served_path(value));
 }
 
-void TestSaveAndOpenFile::value_naming_no_file_data() {
+void TestSaveAndOpenFile::value_naming_no_file_data()
+{
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("served_at");
     QTest::newRow("ends with a slash")
@@ -203,7 +172,8 @@ void TestSaveAndOpenFile::value_naming_no_file_data() {
         << QStringLiteral("packs\\..") << QStringLiteral("/attachments/icons/packs%5C..");
 }
 
-void TestSaveAndOpenFile::value_naming_no_file() {
+void TestSaveAndOpenFile::value_naming_no_file()
+{
     QFETCH(QString, value);
     QFETCH(QString, served_at);
     server->serve(served_at, "pack bytes");
@@ -220,7 +190,8 @@ void TestSaveAndOpenFile::value_naming_no_file() {
     QVERIFY(open_calls().isEmpty());
 }
 
-void TestSaveAndOpenFile::failed_download_keeps_the_earlier_copy_data() {
+void TestSaveAndOpenFile::failed_download_keeps_the_earlier_copy_data()
+{
     QTest::addColumn<ContentServer::Answer>("answer");
     QTest::addColumn<QString>("error");
     QTest::newRow("error status")
@@ -233,7 +204,8 @@ void TestSaveAndOpenFile::failed_download_keeps_the_earlier_copy_data() {
                                << QStringLiteral("no answer for 1 seconds");
 }
 
-void TestSaveAndOpenFile::failed_download_keeps_the_earlier_copy() {
+void TestSaveAndOpenFile::failed_download_keeps_the_earlier_copy()
+{
     QFETCH(ContentServer::Answer, answer);
     QFETCH(QString, error);
     const QString value = QStringLiteral("Pack.streamDeckIconPack");
@@ -258,7 +230,8 @@ void TestSaveAndOpenFile::failed_download_keeps_the_earlier_copy() {
     QVERIFY(open_calls().isEmpty());
 }
 
-void TestSaveAndOpenFile::program_folder_not_writable() {
+void TestSaveAndOpenFile::program_folder_not_writable()
+{
     const QString value = QStringLiteral("Pack.streamDeckIconPack");
     server->serve(served_path(value), "pack bytes");
     QVERIFY(QDir(program()).removeRecursively());
@@ -278,7 +251,8 @@ void TestSaveAndOpenFile::program_folder_not_writable() {
     QVERIFY(open_calls().isEmpty());
 }
 
-void TestSaveAndOpenFile::only_stream_deck_content_is_opened_data() {
+void TestSaveAndOpenFile::only_stream_deck_content_is_opened_data()
+{
     QTest::addColumn<QString>("value");
     QTest::addColumn<bool>("handed_over");
     QTest::newRow("profile") << QStringLiteral("a.streamDeckProfile") << true;
@@ -290,7 +264,8 @@ void TestSaveAndOpenFile::only_stream_deck_content_is_opened_data() {
     QTest::newRow("no ending") << QStringLiteral("streamDeckProfile") << false;
 }
 
-void TestSaveAndOpenFile::only_stream_deck_content_is_opened() {
+void TestSaveAndOpenFile::only_stream_deck_content_is_opened()
+{
     QFETCH(QString, value);
     QFETCH(bool, handed_over);
     server->serve(served_path(value), "content");
@@ -308,19 +283,21 @@ void TestSaveAndOpenFile::only_stream_deck_content_is_opened() {
     QCOMPARE(open_calls().size(), handed_over ? 2 : 0);
 }
 
-void TestSaveAndOpenFile::macos_open_failing_data() {
-    QTest::addColumn<QByteArray>("exit_statuses");
+void TestSaveAndOpenFile::macos_open_failing_data()
+{
+    QTest::addColumn<QList<int>>("exit_statuses");
     QTest::addColumn<bool>("app_started");
-    QTest::newRow("the app does not start") << QByteArray("1\n") << false;
-    QTest::newRow("the file does not open") << QByteArray("0\n7\n") << true;
+    QTest::newRow("the app does not start") << QList<int>{1} << false;
+    QTest::newRow("the file does not open") << QList<int>{0, 7} << true;
 }
 
-void TestSaveAndOpenFile::macos_open_failing() {
-    QFETCH(QByteArray, exit_statuses);
+void TestSaveAndOpenFile::macos_open_failing()
+{
+    QFETCH(QList<int>, exit_statuses);
     QFETCH(bool, app_started);
     const QString value = QStringLiteral("Pack.streamDeckIconPack");
     server->serve(served_path(value), "pack bytes");
-    set_open_exit_statuses(exit_statuses);
+    open->set_exit_statuses(exit_statuses);
     app(QStringLiteral("Darwin"), 2s);
 
     StdoutCapture output;
@@ -346,14 +323,16 @@ void TestSaveAndOpenFile::macos_open_failing() {
         QVERIFY2(elapsed < 1500, qPrintable(QString::number(elapsed)));
 }
 
-void TestSaveAndOpenFile::windows_hand_off_data() {
+void TestSaveAndOpenFile::windows_hand_off_data()
+{
     QTest::addColumn<QString>("shell_failure");
     QTest::newRow("both opened") << QString();
     QTest::newRow("the shell cannot start the app")
         << QStringLiteral("The system cannot find the file specified.");
 }
 
-void TestSaveAndOpenFile::windows_hand_off() {
+void TestSaveAndOpenFile::windows_hand_off()
+{
     QFETCH(QString, shell_failure);
     const QString value = QStringLiteral("Pack.streamDeckProfile");
     server->serve(served_path(value), "profile bytes");
@@ -374,7 +353,8 @@ void TestSaveAndOpenFile::windows_hand_off() {
     QVERIFY(open_calls().isEmpty());
 }
 
-void TestSaveAndOpenFile::unsupported_system_keeps_the_file() {
+void TestSaveAndOpenFile::unsupported_system_keeps_the_file()
+{
     const QString value = QStringLiteral("Pack.streamDeckProfile");
     server->serve(served_path(value), "profile bytes");
     app(QStringLiteral("Linux"));
@@ -390,18 +370,15 @@ void TestSaveAndOpenFile::unsupported_system_keeps_the_file() {
     QVERIFY(shell_opened.isEmpty());
 }
 
-void TestSaveAndOpenFile::the_real_wait_is_three_seconds() {
+void TestSaveAndOpenFile::the_real_wait_is_three_seconds()
+{
     const QString value = QStringLiteral("Pack.streamDeckProfile");
     server->serve(served_path(value), "profile bytes");
-    AppEnvironment environment(PlatformLocations{QString(), QString(), stream_deck_app()},
-                               QStringLiteral("Darwin"));
-    environment.content_origin = server->origin();
-    environment.program_folder = program();
-    environment.open_command = temp->path() + QStringLiteral("/bin/open");
-    App real_wait(environment);
+    // The program's own pause, as AppEnvironment sets it.
+    app(QStringLiteral("Darwin"), AppEnvironment(std::nullopt, QString()).hand_off_wait);
 
-    real_wait.save_and_open_file(value, resolve_file_url(real_wait.icons_url, value));
-    const QList<double> times = open_times();
+    download(value);
+    const QList<double> times = open->call_times();
     QCOMPARE(times.size(), 2);
     QVERIFY2(times[1] - times[0] >= 2.95 && times[1] - times[0] < 4.5,
              qPrintable(QString::number(times[1] - times[0])));

@@ -13,7 +13,8 @@
 namespace {
 
 // Only this test process trusts the certificate authority made for the server.
-void trust_test_authority(const QString& ca_file) {
+void trust_test_authority(const QString& ca_file)
+{
     static bool trusted = false;
     if (trusted)
         return;
@@ -25,7 +26,8 @@ void trust_test_authority(const QString& ca_file) {
 
 } // namespace
 
-ContentServer::ContentServer() {
+ContentServer::ContentServer()
+{
     const QString state_folder = QStringLiteral(CONTENT_SERVER_FOLDER);
     QFile state(state_folder + QStringLiteral("/server.json"));
     if (!state.open(QIODevice::ReadOnly))
@@ -42,7 +44,8 @@ ContentServer::ContentServer() {
     trust_test_authority(state_folder + QStringLiteral("/ca.pem"));
 }
 
-QByteArray ContentServer::call(const QString& path, const QByteArray& post_body) {
+QByteArray ContentServer::call(const QString& path, const QByteArray& post_body)
+{
     QNetworkRequest request(QUrl(https_origin + path));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     QNetworkReply* reply =
@@ -57,7 +60,8 @@ QByteArray ContentServer::call(const QString& path, const QByteArray& post_body)
     return answer;
 }
 
-void ContentServer::serve(const QString& path, const Answer& answer) {
+void ContentServer::serve(const QString& path, const Answer& answer)
+{
     QJsonObject headers;
     for (auto it = answer.headers.cbegin(); it != answer.headers.cend(); ++it)
         headers.insert(it.key(), it.value());
@@ -71,7 +75,8 @@ void ContentServer::serve(const QString& path, const Answer& answer) {
     call(QStringLiteral("/__routes__"), QJsonDocument(route).toJson());
 }
 
-QList<ContentServer::Request> ContentServer::requests() {
+QList<ContentServer::Request> ContentServer::requests()
+{
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("prefix"), folder + u'/');
     const QJsonArray received = QJsonDocument::fromJson(call(QStringLiteral("/__requests__?") +
@@ -89,14 +94,16 @@ QList<ContentServer::Request> ContentServer::requests() {
     return requests;
 }
 
-QString ContentServer::Request::header(const QString& name) const {
+QString ContentServer::Request::header(const QString& name) const
+{
     for (const auto& [key, value] : headers)
         if (key.compare(name, Qt::CaseInsensitive) == 0)
             return value;
     return QString();
 }
 
-bool ContentServer::Request::has_header(const QString& name) const {
+bool ContentServer::Request::has_header(const QString& name) const
+{
     for (const auto& header : headers)
         if (header.first.compare(name, Qt::CaseInsensitive) == 0)
             return true;

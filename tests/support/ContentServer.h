@@ -28,7 +28,8 @@ public:
 
     // Serves `answer` at `path` (below origin()) from now on.
     void serve(const QString& path, const Answer& answer);
-    void serve(const QString& path, const QByteArray& body) {
+    void serve(const QString& path, const QByteArray& body)
+    {
         serve(path, Answer{200, body, {}, {}, QStringLiteral("normal")});
     }
 

@@ -7,19 +7,42 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
+#include <QTextDocument>
 
 #include <algorithm>
 
 // Helpers that look at App the way a person does: by what the current page shows.
 
-inline QWidget* current_page(const App& app) { return app.stack->currentWidget(); }
+inline QWidget* current_page(const App& app)
+{
+    return app.stack->currentWidget();
+}
 
+// A button's text as it reads on screen: "&&" shows as "&", a lone "&" marks a
+// shortcut and does not show.
+inline QString shown_text(const QString& button_text)
+{
+    QString shown;
+    for (qsizetype i = 0; i < button_text.size(); ++i) {
+        if (button_text[i] == u'&' && i + 1 < button_text.size())
+            ++i;
+        else if (button_text[i] == u'&')
+            continue;
+        shown += button_text[i];
+    }
+    return shown;
+}
+
+// The text of a label or button as a person reads it.
 inline QString text_of(const QWidget* widget)
 {
-    if (const auto* label = qobject_cast<const QLabel*>(widget))
-        return label->text();
+    if (const auto* label = qobject_cast<const QLabel*>(widget)) {
+        if (label->textFormat() == Qt::PlainText || !Qt::mightBeRichText(label->text()))
+            return label->text();
+        return QStringLiteral("(rich text) ") + label->text();
+    }
     if (const auto* button = qobject_cast<const QPushButton*>(widget))
-        return button->text();
+        return shown_text(button->text());
     return {};
 }
 
@@ -50,7 +73,7 @@ inline QStringList texts_in_reading_order(QWidget* page)
 inline QPushButton* button_with_text(const QWidget* page, const QString& text)
 {
     for (auto* button : page->findChildren<QPushButton*>())
-        if (button->text() == text)
+        if (text_of(button) == text)
             return button;
     return nullptr;
 }

@@ -1,0 +1,345 @@
+#include "app/App.h"
+#include "catalogue/FileUrl.h"
+#include "support/ContentServer.h"
+#include "support/HandOffStandIn.h"
+#include "support/StdoutCapture.h"
+#include "support/Widgets.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+// The Install Profiles and Install Icons Pack pages, reached from the Home page
+// of a real App that fetches from the HTTPS test server.
+class TestCataloguePages : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void profiles_stand_in_category_columns();
+    void profile_names_as_they_stand_and_bound_to_their_own_files();
+    void icon_packs_one_large_button_each();
+    void icons_title_is_plain();
+    void no_data_shows_header_and_description_only_data();
+    void no_data_shows_header_and_description_only();
+    void each_visit_fetches_anew_data();
+    void each_visit_fetches_anew();
+
+private:
+    // Presses a Home page button, going back to a new Home page first if need
+    // be; the page it opens, or null.
+    QWidget* visit(const QString& home_button);
+    QString saved(const QString& name) const
+    {
+        return temp->path() + QStringLiteral("/program/") + name;
+    }
+
+    std::unique_ptr<QTemporaryDir> temp;
+    std::unique_ptr<OpenStandIn> open;
+    std::unique_ptr<ContentServer> server;
+    std::unique_ptr<App> window;
+};
+
+const QString profiles_manifest = QStringLiteral("/attachments/profiles/manifest.json");
+const QString icons_manifest = QStringLiteral("/attachments/icons/manifest.json");
+const QString profiles_description =
+    QStringLiteral("Install profiles that are compatible with the Vantorix Blender plugin. After "
+                   "the profile is downloaded, the installation process for the Stream Deck app "
+                   "profile will begin automatically.");
+const QString icons_description =
+    QStringLiteral("After the Icons Pack is downloaded, the installation process for the Stream "
+                   "Deck app icons will begin automatically. The Icons Pack will be saved in the "
+                   "Downloads folder.");
+
+void TestCataloguePages::init()
+{
+    temp = std::make_unique<QTemporaryDir>();
+    QVERIFY(temp->isValid());
+    QVERIFY(QDir().mkpath(temp->path() + QStringLiteral("/program")));
+    open = std::make_unique<OpenStandIn>(temp->path());
+    server = std::make_unique<ContentServer>();
+    QVERIFY2(server->ready(), "the content server fixture is not running");
+    window = std::make_unique<App>(
+        catalogue_environment(*server, temp->path() + QStringLiteral("/program"), *open));
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+}
+
+void TestCataloguePages::cleanup()
+{
+    window.reset();
+    server.reset();
+    open.reset();
+    temp.reset();
+}
+
+QWidget* TestCataloguePages::visit(const QString& home_button)
+{
+    QPushButton* button = button_with_text(current_page(*window), home_button);
+    if (!button) {
+        QPushButton* back = button_with_text(current_page(*window), QStringLiteral("< Back"));
+        if (back)
+            QTest::mouseClick(back, Qt::LeftButton);
+        button = button_with_text(current_page(*window), home_button);
+    }
+    if (!button)
+        return nullptr;
+    QTest::mouseClick(button, Qt::LeftButton);
+    return current_page(*window);
+}
+
+void TestCataloguePages::profiles_stand_in_category_columns()
+{
+    server->serve(profiles_manifest, R"({
+        "Modeling": {"Stream Deck XL": {"Edit": "edit.streamDeckProfile", "Sculpt": "sculpt.streamDeckProfile"},
+                     "Stream Deck +": {"Dial": "dial.streamDeckProfile"}},
+        "Animation": {},
+        "Render": {"Mini": {}}
+    })");
+    QWidget* page = visit(QStringLiteral("Install Profiles"));
+    QVERIFY(page);
+
+    const QList<QWidget*> widgets = widgets_in_reading_order(page);
+    QStringList texts;
+    for (const auto* widget : widgets)
+        texts << text_of(widget);
+    QCOMPARE(texts.mid(0, 3),
+             (QStringList{QStringLiteral("< Back"), QStringLiteral("Install Profiles"),
+                          profiles_description}));
+
+    // Reading order puts the three headings side by side first, then down the columns.
+    QCOMPARE(texts.mid(3, 3), (QStringList{QStringLiteral("Modeling"), QStringLiteral("Animation"),
+                                           QStringLiteral("Render")}));
+    const QWidget* modeling = widgets[3];
+    const QWidget* animation = widgets[4];
+    const QWidget* render = widgets[5];
+    for (const QWidget* heading : {modeling, animation, render})
+        QCOMPARE(heading->objectName(), QStringLiteral("label_large"));
+    QCOMPARE(modeling->y(), animation->y());
+    QVERIFY(modeling->x() < animation->x() && animation->x() < render->x());
+    QVERIFY(qAbs(modeling->width() - animation->width()) <= 1);
+    QVERIFY(qAbs(animation->width() - render->width()) <= 1);
+
+    // Each column, top to bottom: its device types with their buttons beneath them.
+    const auto column_of = [&](const QWidget* heading) {
+        QStringList column;
+        for (const auto* widget : widgets.mid(6))
+            if (widget->x() == heading->x())
+                column << text_of(widget) + (widget->objectName().isEmpty()
+                                                 ? QString()
+                                                 : u' ' + widget->objectName());
+        return column;
+    };
+    QCOMPARE(column_of(modeling),
+             (QStringList{QStringLiteral("Stream Deck XL"), QStringLiteral("Edit"),
+                          QStringLiteral("Sculpt"), QStringLiteral("Stream Deck +"),
+                          QStringLiteral("Dial")}));
+    QVERIFY(column_of(animation).isEmpty());
+    QCOMPARE(column_of(render), QStringList{QStringLiteral("Mini")});
+
+    // Profile buttons are plain and fill their column's width.
+    QPushButton* edit = button_with_text(page, QStringLiteral("Edit"));
+    QCOMPARE(edit->sizePolicy().horizontalPolicy(), QSizePolicy::Expanding);
+    QCOMPARE(edit->sizePolicy().verticalPolicy(), QSizePolicy::Fixed);
+    QVERIFY(edit->width() >= modeling->width() - 8);
+
+    // A press saves the profile, says so, then hands it over.
+    server->serve(QStringLiteral("/attachments/profiles/sculpt.streamDeckProfile"), "sculpt bytes");
+    StdoutCapture output;
+    CLICK_BUTTON(*window, QStringLiteral("Sculpt"));
+    QCOMPARE(output.lines(),
+             QStringList{QStringLiteral("File successfully downloaded and saved as ") +
+                         saved(QStringLiteral("sculpt.streamDeckProfile"))});
+    QCOMPARE(open->calls(),
+             (QStringList{opened(test_stream_deck_app),
+                          opened(saved(QStringLiteral("sculpt.streamDeckProfile")))}));
+    QCOMPARE(current_page(*window), page); // the page stays as it was
+}
+
+void TestCataloguePages::profile_names_as_they_stand_and_bound_to_their_own_files()
+{
+    server->serve(profiles_manifest, R"({
+        "<b>Ünïcode</b> & co": {"Mini": {"Same": "mini/Same.streamDeckProfile", "R&D 100% ✓": "r d.streamDeckProfile"},
+                                "XL": {"Same": "xl/Same.streamDeckProfile"}}
+    })");
+    QWidget* page = visit(QStringLiteral("Install Profiles"));
+    QVERIFY(page);
+    const QStringList texts = texts_in_reading_order(page);
+    QVERIFY2(texts.contains(QStringLiteral("<b>Ünïcode</b> & co")), qPrintable(texts.join(u'|')));
+    QVERIFY(texts.contains(QStringLiteral("R&D 100% ✓")));
+
+    // Two buttons named alike, each fetching its own file.
+    server->serve(QStringLiteral("/attachments/profiles/mini/Same.streamDeckProfile"), "mini");
+    server->serve(QStringLiteral("/attachments/profiles/xl/Same.streamDeckProfile"), "xl");
+    server->serve(QStringLiteral("/attachments/profiles/r%20d.streamDeckProfile"), "rd");
+    QList<QPushButton*> same;
+    for (auto* widget : widgets_in_reading_order(page))
+        if (text_of(widget) == QLatin1String("Same"))
+            same << qobject_cast<QPushButton*>(widget);
+    QCOMPARE(same.size(), 2);
+    QFile saved_file(saved(QStringLiteral("Same.streamDeckProfile")));
+    for (const char* content : {"mini", "xl"}) {
+        QTest::mouseClick(same.takeFirst(), Qt::LeftButton);
+        QVERIFY(saved_file.open(QIODevice::ReadOnly));
+        QCOMPARE(saved_file.readAll(), QByteArray(content));
+        saved_file.close();
+    }
+    CLICK_BUTTON(*window, QStringLiteral("R&D 100% ✓"));
+    QVERIFY(QFile::exists(saved(QStringLiteral("r d.streamDeckProfile"))));
+
+    QStringList fetched;
+    for (const auto& request : server->requests())
+        fetched << request.path;
+    QCOMPARE(fetched,
+             (QStringList{profiles_manifest,
+                          QStringLiteral("/attachments/profiles/mini/Same.streamDeckProfile"),
+                          QStringLiteral("/attachments/profiles/xl/Same.streamDeckProfile"),
+                          QStringLiteral("/attachments/profiles/r%20d.streamDeckProfile")}));
+}
+
+void TestCataloguePages::icon_packs_one_large_button_each()
+{
+    server->serve(
+        icons_manifest,
+        R"({"Dark & Light": "packs/dark.streamDeckIconPack", "Blender Pro": "pro.streamDeckIconPack"})");
+    QWidget* page = visit(QStringLiteral("Install Icon Packs"));
+    QVERIFY(page);
+
+    const QList<QWidget*> widgets = widgets_in_reading_order(page);
+    QStringList texts;
+    for (const auto* widget : widgets)
+        texts << text_of(widget);
+    QCOMPARE(texts, (QStringList{QStringLiteral("< Back"), QStringLiteral("Install Icons Pack"),
+                                 icons_description, QStringLiteral("Dark & Light"),
+                                 QStringLiteral("Blender Pro")}));
+    QCOMPARE(widgets[3]->objectName(), QStringLiteral("button_large"));
+    QCOMPARE(widgets[4]->objectName(), QStringLiteral("button_large"));
+
+    server->serve(QStringLiteral("/attachments/icons/packs/dark.streamDeckIconPack"), "dark");
+    StdoutCapture output;
+    CLICK_BUTTON(*window, QStringLiteral("Dark & Light"));
+    // Saved in the program folder, whatever the description says of Downloads.
+    const QString file = saved(QStringLiteral("dark.streamDeckIconPack"));
+    QCOMPARE(output.lines(),
+             QStringList{QStringLiteral("File successfully downloaded and saved as ") + file});
+    QCOMPARE(open->calls(), (QStringList{opened(test_stream_deck_app), opened(file)}));
+}
+
+void TestCataloguePages::icons_title_is_plain()
+{
+    server->serve(icons_manifest, "{}");
+    server->serve(profiles_manifest, "{}");
+    const auto title_of = [this](const QString& home_button) {
+        QWidget* page = visit(home_button);
+        return page ? widgets_in_reading_order(page).value(1) : nullptr;
+    };
+    QWidget* icons_title = title_of(QStringLiteral("Install Icon Packs"));
+    QVERIFY(icons_title);
+    QVERIFY(icons_title->objectName().isEmpty());
+    QCOMPARE(icons_title->font().pixelSize(), 14);
+    const QImage icons_picture = window->grab().toImage();
+    QCOMPARE(icons_picture
+                 .pixelColor(icons_title->mapTo(
+                     window.get(), QPoint(icons_title->width() / 2, icons_title->height() - 3)))
+                 .name(),
+             QStringLiteral("#3f3f3f"));
+
+    QWidget* profiles_title = title_of(QStringLiteral("Install Profiles"));
+    QVERIFY(profiles_title);
+    QCOMPARE(profiles_title->font().pixelSize(), 16);
+    QVERIFY(icons_title->height() < profiles_title->height());
+}
+
+void TestCataloguePages::no_data_shows_header_and_description_only_data()
+{
+    QTest::addColumn<QString>("home_button");
+    QTest::addColumn<QString>("manifest");
+    QTest::addColumn<ContentServer::Answer>("answer");
+    QTest::addColumn<QString>("printed");
+
+    const auto answer = [](int status, const char* body) {
+        return ContentServer::Answer{status, body, {}, {}, QStringLiteral("normal")};
+    };
+    const QString retrieve =
+        QStringLiteral("Failed to retrieve the file. Error: 500 Internal Server Error");
+    const QString decode = QStringLiteral("Failed to decode JSON from the response.");
+    QTest::newRow("profiles, error status")
+        << QStringLiteral("Install Profiles") << profiles_manifest << answer(500, "{}") << retrieve;
+    QTest::newRow("profiles, not JSON") << QStringLiteral("Install Profiles") << profiles_manifest
+                                        << answer(200, "<html></html>") << decode;
+    QTest::newRow("profiles, empty object") << QStringLiteral("Install Profiles")
+                                            << profiles_manifest << answer(200, "{}") << QString();
+    QTest::newRow("icons, error status")
+        << QStringLiteral("Install Icon Packs") << icons_manifest << answer(500, "{}") << retrieve;
+    QTest::newRow("icons, not JSON") << QStringLiteral("Install Icon Packs") << icons_manifest
+                                     << answer(200, "Not JSON") << decode;
+    QTest::newRow("icons, empty object")
+        << QStringLiteral("Install Icon Packs") << icons_manifest << answer(200, "{}") << QString();
+}
+
+void TestCataloguePages::no_data_shows_header_and_description_only()
+{
+    QFETCH(QString, home_button);
+    QFETCH(QString, manifest);
+    QFETCH(ContentServer::Answer, answer);
+    QFETCH(QString, printed);
+    server->serve(manifest, answer);
+
+    StdoutCapture output;
+    QWidget* page = visit(home_button);
+    QVERIFY(page);
+    QCOMPARE(texts_in_reading_order(page).size(), 3);
+    QCOMPARE(output.lines(), printed.isEmpty() ? QStringList() : QStringList{printed});
+
+    // The program goes on: back to a new Home page.
+    CLICK_BUTTON(*window, QStringLiteral("< Back"));
+    QCOMPARE(window->stack->count(), 3);
+    QCOMPARE(texts_in_reading_order(current_page(*window)).value(0), window->windowTitle());
+}
+
+void TestCataloguePages::each_visit_fetches_anew_data()
+{
+    QTest::addColumn<QString>("home_button");
+    QTest::addColumn<QString>("manifest");
+    QTest::addColumn<QByteArray>("first");
+    QTest::addColumn<QByteArray>("second");
+    QTest::addColumn<QString>("changed_entry");
+
+    QTest::newRow("profiles")
+        << QStringLiteral("Install Profiles") << profiles_manifest
+        << QByteArray(R"({"Modeling": {"XL": {"Edit": "e.streamDeckProfile"}}})")
+        << QByteArray(
+               R"({"Modeling": {"XL": {"Edit": "e.streamDeckProfile", "New": "n.streamDeckProfile"}}})")
+        << QStringLiteral("New");
+    QTest::newRow("icons")
+        << QStringLiteral("Install Icon Packs") << icons_manifest
+        << QByteArray(R"({"Dark": "d.streamDeckIconPack"})")
+        << QByteArray(R"({"Dark": "d.streamDeckIconPack", "New": "n.streamDeckIconPack"})")
+        << QStringLiteral("New");
+}
+
+void TestCataloguePages::each_visit_fetches_anew()
+{
+    QFETCH(QString, home_button);
+    QFETCH(QString, manifest);
+    QFETCH(QByteArray, first);
+    QFETCH(QByteArray, second);
+    QFETCH(QString, changed_entry);
+
+    server->serve(manifest, first);
+    QWidget* first_page = visit(home_button);
+    QVERIFY(first_page);
+    QVERIFY(!button_with_text(first_page, changed_entry));
+
+    server->serve(manifest, second);
+    QWidget* second_page = visit(home_button);
+    QVERIFY(second_page && second_page != first_page);
+    QVERIFY(button_with_text(second_page, changed_entry));
+    QCOMPARE(server->requests().size(), 2);
+}
+
+QTEST_MAIN(TestCataloguePages)
+#include "tst_catalogue_pages.moc"
