@@ -1,6 +1,7 @@
 // Draws the README's pictures of the real window: the Home page and the Link to
-// Blender page, over a sample Blender configuration in a temporary folder.
-// Usage: vantorix-screenshots OUTPUT_FOLDER
+// Blender page over a sample Blender configuration in a temporary folder and,
+// given a content server, the two catalogue pages.
+// Usage: vantorix-screenshots OUTPUT_FOLDER [CONTENT_ORIGIN CA_CERTIFICATE_FILE]
 
 #include "app/App.h"
 
@@ -8,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
+#include <QSslConfiguration>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 
@@ -30,6 +32,7 @@ bool click(App& window, const QString& text)
             button->click();
             return true;
         }
+    std::fprintf(stderr, "no button %s\n", qPrintable(text));
     return false;
 }
 
@@ -38,8 +41,9 @@ bool click(App& window, const QString& text)
 int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: vantorix-screenshots OUTPUT_FOLDER\n");
+    if (argc != 2 && argc != 4) {
+        std::fprintf(stderr,
+                     "usage: vantorix-screenshots OUTPUT_FOLDER [CONTENT_ORIGIN CA_FILE]\n");
         return 2;
     }
     const QString output = QFile::decodeName(argv[1]);
@@ -54,11 +58,27 @@ int main(int argc, char* argv[])
     QFile::link(plugin,
                 blender + QStringLiteral("/4.2/scripts/addons/vantorix_streamdeck_blender"));
 
-    App window(
-        AppEnvironment{PlatformLocations{blender, plugin, QString()}, QStringLiteral("Darwin")});
+    AppEnvironment environment(PlatformLocations{blender, plugin, QString()},
+                               QStringLiteral("Darwin"));
+    if (argc == 4) {
+        environment.content_origin = QString::fromLocal8Bit(argv[2]);
+        QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+        configuration.addCaCertificates(QFile::decodeName(argv[3]));
+        QSslConfiguration::setDefaultConfiguration(configuration);
+    }
+    App window(environment);
     window.show();
+
     bool ok = save(window, output + QStringLiteral("/home.png"));
     ok = click(window, QStringLiteral("Link to Blender")) && ok;
     ok = save(window, output + QStringLiteral("/link-to-blender.png")) && ok;
+    if (argc == 4) {
+        ok = click(window, QStringLiteral("< Back")) && ok;
+        ok = click(window, QStringLiteral("Install Profiles")) && ok;
+        ok = save(window, output + QStringLiteral("/install-profiles.png")) && ok;
+        ok = click(window, QStringLiteral("< Back")) && ok;
+        ok = click(window, QStringLiteral("Install Icon Packs")) && ok;
+        ok = save(window, output + QStringLiteral("/install-icons.png")) && ok;
+    }
     return ok ? 0 : 1;
 }

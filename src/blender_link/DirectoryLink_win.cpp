@@ -4,6 +4,8 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
+
+// Needs what windows.h declares.
 #include <winioctl.h>
 
 #include <cstddef>

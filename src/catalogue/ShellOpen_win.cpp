@@ -3,8 +3,10 @@
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
-#include <shellapi.h>
 #include <windows.h>
+
+// Needs what windows.h declares.
+#include <shellapi.h>
 
 namespace {
 

@@ -2,6 +2,7 @@
 #include "support/Widgets.h"
 
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
@@ -20,9 +21,12 @@ private slots:
     void pages_are_never_reused();
 
 private:
+    // No locations, and a content server that refuses at once.
     static AppEnvironment environment(const QString& system_name = QStringLiteral("Linux"))
     {
-        return AppEnvironment{std::nullopt, system_name};
+        AppEnvironment environment(std::nullopt, system_name);
+        environment.content_origin = QStringLiteral("https://127.0.0.1:1");
+        return environment;
     }
 };
 
@@ -38,26 +42,35 @@ void TestAppWindow::title_and_geometry()
 void TestAppWindow::icon_only_on_windows_data()
 {
     QTest::addColumn<QString>("system_name");
-    QTest::addColumn<bool>("icon_file_present");
+    QTest::addColumn<QString>("icon_file"); // "picture", "garbage" or "none"
     QTest::addColumn<bool>("has_icon");
     QTest::newRow("windows, icon file in the working directory")
-        << QStringLiteral("Windows") << true << true;
-    QTest::newRow("windows, no icon file") << QStringLiteral("Windows") << false << false;
-    QTest::newRow("macos ignores the file") << QStringLiteral("Darwin") << true << false;
-    QTest::newRow("linux ignores the file") << QStringLiteral("Linux") << true << false;
+        << QStringLiteral("Windows") << QStringLiteral("picture") << true;
+    QTest::newRow("windows, no icon file")
+        << QStringLiteral("Windows") << QStringLiteral("none") << false;
+    QTest::newRow("windows, unreadable icon file")
+        << QStringLiteral("Windows") << QStringLiteral("garbage") << false;
+    QTest::newRow("macos ignores the file")
+        << QStringLiteral("Darwin") << QStringLiteral("picture") << false;
+    QTest::newRow("linux ignores the file")
+        << QStringLiteral("Linux") << QStringLiteral("picture") << false;
 }
 
 void TestAppWindow::icon_only_on_windows()
 {
     QFETCH(QString, system_name);
-    QFETCH(bool, icon_file_present);
+    QFETCH(QString, icon_file);
     QTemporaryDir working_directory;
     const QString previous = QDir::currentPath();
     QVERIFY(QDir::setCurrent(working_directory.path()));
-    if (icon_file_present) {
+    if (icon_file == QLatin1String("picture")) {
         QImage picture(32, 32, QImage::Format_ARGB32);
         picture.fill(Qt::blue);
         QVERIFY(picture.save(QStringLiteral("vantorix-icon.ico"), "ICO"));
+    } else if (icon_file == QLatin1String("garbage")) {
+        QFile garbage(QStringLiteral("vantorix-icon.ico"));
+        QVERIFY(garbage.open(QIODevice::WriteOnly));
+        garbage.write("not an icon at all");
     }
 
     App app(environment(system_name));
@@ -116,6 +129,10 @@ void TestAppWindow::home_buttons_open_their_pages_data()
     QTest::addColumn<QString>("page_title");
     QTest::newRow("Link to Blender")
         << QStringLiteral("Link to Blender") << QStringLiteral("Link to Blender");
+    QTest::newRow("Install Profiles")
+        << QStringLiteral("Install Profiles") << QStringLiteral("Install Profiles");
+    QTest::newRow("Install Icon Packs")
+        << QStringLiteral("Install Icon Packs") << QStringLiteral("Install Icons Pack");
 }
 
 void TestAppWindow::home_buttons_open_their_pages()
