@@ -85,16 +85,13 @@ void TestAppWindow::home_page()
     QCOMPARE(app.stack->count(), 1);
     QWidget* home = current_page(app);
 
-    QList<QWidget*> widgets = widgets_in_reading_order(home);
-    QStringList texts;
+    const QList<QWidget*> widgets = widgets_in_reading_order(home);
     QStringList object_names;
-    for (const auto* widget : widgets) {
-        texts << text_of(widget);
+    for (const auto* widget : widgets)
         object_names << widget->objectName();
-    }
-    QCOMPARE(texts, (QStringList{app.windowTitle(), QStringLiteral("Link to Blender"),
-                                 QStringLiteral("Install Profiles"),
-                                 QStringLiteral("Install Icon Packs")}));
+    QCOMPARE(texts_of(widgets), (QStringList{app.windowTitle(), QStringLiteral("Link to Blender"),
+                                             QStringLiteral("Install Profiles"),
+                                             QStringLiteral("Install Icon Packs")}));
     QCOMPARE(object_names,
              (QStringList{QStringLiteral("label_large"), QStringLiteral("button_large"),
                           QStringLiteral("button_large"), QStringLiteral("button_large")}));

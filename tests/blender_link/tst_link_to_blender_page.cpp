@@ -70,9 +70,7 @@ void TestLinkToBlenderPage::lists_the_versions_below_the_description()
     App app(environment());
     open_link_page(app);
     const QList<QWidget*> widgets = widgets_in_reading_order(current_page(app));
-    QStringList texts;
-    for (const auto* widget : widgets)
-        texts << text_of(widget);
+    const QStringList texts = texts_of(widgets);
 
     QCOMPARE(texts.mid(0, 3),
              (QStringList{QStringLiteral("< Back"), QStringLiteral("Link to Blender"),

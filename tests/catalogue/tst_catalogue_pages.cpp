@@ -103,9 +103,7 @@ void TestCataloguePages::profiles_stand_in_category_columns()
     QVERIFY(page);
 
     const QList<QWidget*> widgets = widgets_in_reading_order(page);
-    QStringList texts;
-    for (const auto* widget : widgets)
-        texts << text_of(widget);
+    const QStringList texts = texts_of(widgets);
     QCOMPARE(texts.mid(0, 3),
              (QStringList{QStringLiteral("< Back"), QStringLiteral("Install Profiles"),
                           profiles_description}));
@@ -209,9 +207,7 @@ void TestCataloguePages::icon_packs_one_large_button_each()
     QVERIFY(page);
 
     const QList<QWidget*> widgets = widgets_in_reading_order(page);
-    QStringList texts;
-    for (const auto* widget : widgets)
-        texts << text_of(widget);
+    const QStringList texts = texts_of(widgets);
     QCOMPARE(texts, (QStringList{QStringLiteral("< Back"), QStringLiteral("Install Icons Pack"),
                                  icons_description, QStringLiteral("Dark & Light"),
                                  QStringLiteral("Blender Pro")}));

@@ -62,12 +62,17 @@ inline QList<QWidget*> widgets_in_reading_order(QWidget* page)
     return widgets;
 }
 
-inline QStringList texts_in_reading_order(QWidget* page)
+inline QStringList texts_of(const QList<QWidget*>& widgets)
 {
     QStringList texts;
-    for (const auto* widget : widgets_in_reading_order(page))
+    for (const auto* widget : widgets)
         texts << text_of(widget);
     return texts;
+}
+
+inline QStringList texts_in_reading_order(QWidget* page)
+{
+    return texts_of(widgets_in_reading_order(page));
 }
 
 inline QPushButton* button_with_text(const QWidget* page, const QString& text)
