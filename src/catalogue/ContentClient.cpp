@@ -37,6 +37,7 @@ QString seconds_text(std::chrono::milliseconds duration)
 
 ContentClient::ContentClient(std::chrono::milliseconds idle_limit) : idle_limit(idle_limit)
 {
+    // Starting from https, this follows redirects to https only.
     manager.setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
     manager.setAutoDeleteReplies(false);
 }
@@ -50,9 +51,6 @@ QString ContentClient::run(const QUrl& url, const RequestHeaders& headers,
         return QStringLiteral("only https: addresses are fetched, not ") + url.toDisplayString();
 
     QNetworkRequest request(url);
-    // Never anything but https, even after a redirect.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::NoLessSafeRedirectPolicy);
     for (const auto& [name, value] : headers)
         request.setRawHeader(name, value);
 
