@@ -7,6 +7,7 @@ packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev libgl-dev nlohmann-json3-dev
     g++-mingw-w64-x86-64
+    clang libclang-rt-dev
     xvfb xauth fonts-dejavu-core
     openssl python3
 )

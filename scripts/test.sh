@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: once as is, once under AddressSanitizer
-# and UndefinedBehaviorSanitizer; and compiles the Windows-only sources with
-# mingw-w64, so that a mistake there shows here.
+# and UndefinedBehaviorSanitizer; compiles the Windows-only sources with
+# mingw-w64, so that a mistake there shows here; and runs each fuzzer for a
+# bounded time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -20,3 +21,6 @@ ctest --preset asan -j "$jobs"
 
 echo "== Compile the Windows-only sources with mingw-w64"
 scripts/check-windows-sources.sh
+
+echo "== Fuzz manifest parsing and file URLs"
+scripts/fuzz.sh
