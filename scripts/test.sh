@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: once as is, once under AddressSanitizer
 # and UndefinedBehaviorSanitizer; compiles the Windows-only sources with
-# mingw-w64, so that a mistake there shows here; and runs each fuzzer for a
-# bounded time.
+# mingw-w64, so that a mistake there shows here; packs the program and checks
+# the archive; validates the GitHub Actions workflow; and runs each fuzzer for
+# a bounded time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,6 +15,9 @@ cmake --preset default >/dev/null
 cmake --build --preset default -j "$jobs"
 ctest --preset default -j "$jobs"
 
+echo "== Package the program and check the archive"
+scripts/check-package.sh build/default
+
 echo "== Build and test under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake --preset asan >/dev/null
 cmake --build --preset asan -j "$jobs"
@@ -21,6 +25,9 @@ ctest --preset asan -j "$jobs"
 
 echo "== Compile the Windows-only sources with mingw-w64"
 scripts/check-windows-sources.sh
+
+echo "== Validate the GitHub Actions workflow"
+scripts/lint-workflow.sh
 
 echo "== Fuzz manifest parsing and file URLs"
 scripts/fuzz.sh
