@@ -1,3 +1,5 @@
+#include "app/SystemName.h"
+
 #include <QProcess>
 #include <QTest>
 
@@ -18,9 +20,13 @@ void TestProgramStart::prints_the_notice_first_and_keeps_its_window_open()
     program.start(QStringLiteral(PROGRAM_EXECUTABLE), QStringList());
     QVERIFY(program.waitForStarted());
 
-    QVERIFY(program.waitForReadyRead(10000));
-    QTRY_VERIFY_WITH_TIMEOUT(program.canReadLine(), 5000);
-    QCOMPARE(program.readLine(), QByteArray("Only Windows and MacOS are supported!\n"));
+    // Only an unsupported system has the notice to print.
+    const QString system = current_system_name();
+    if (system != windows_system_name && system != macos_system_name) {
+        QVERIFY(program.waitForReadyRead(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(program.canReadLine(), 5000);
+        QCOMPARE(program.readLine(), QByteArray("Only Windows and MacOS are supported!\n"));
+    }
 
     // The window stays open: the program goes on running until it is closed.
     QTest::qWait(1500);

@@ -156,9 +156,13 @@ void TestLinkActions::add_fails_with_the_system_description()
         expected = QStringLiteral("Error creating symlink: Permission denied");
     } else {
         // A version folder whose own path just fits, so that scripts inside it cannot.
-        while (blender_path.size() < 3800)
-            blender_path += u'/' + QString(200, u'd');
-        name = u'4' + QString(4090 - blender_path.size() - 2, u'x');
+        const long path_max = ::pathconf(QFile::encodeName(temp->path()).constData(), _PC_PATH_MAX);
+        QVERIFY(path_max > 400);
+        // Folders of 100 characters, so that the version name stays within the
+        // system's limit for one name.
+        while (blender_path.size() < path_max - 200)
+            blender_path += u'/' + QString(100, u'd');
+        name = u'4' + QString(path_max - 6 - blender_path.size() - 2, u'x');
         QVERIFY(QDir().mkpath(blender_path + u'/' + name));
         expected = QStringLiteral("Error creating symlink: File name too long");
     }
