@@ -8,6 +8,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -27,6 +28,8 @@ QString describe_failure(const QNetworkReply& reply)
                reply.attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
     return reply.errorString();
 }
+
+constexpr qint64 read_buffer_size = 8 * 1024 * 1024;
 
 QString seconds_text(std::chrono::milliseconds duration)
 {
@@ -56,6 +59,9 @@ QString ContentClient::run(const QUrl& url, const RequestHeaders& headers,
 
     LocalWait wait;
     QNetworkReply* reply = manager.get(request);
+    // Qt stops reading from the network while this much waits unread, so that
+    // memory stays flat however large the answer.
+    reply->setReadBufferSize(read_buffer_size);
     QString stopped_because;
     const auto stop = [&](const QString& reason) {
         stopped_because = reason;
@@ -115,15 +121,16 @@ QString ContentClient::download(const QUrl& url, const RequestHeaders& headers,
                                 const QString& target, const QString& target_error)
 {
     QSaveFile file(target);
+    std::vector<char> piece(1024 * 1024);
     // The file is created only once a success answer has begun to arrive.
     const QString error = run(url, headers, [&](QNetworkReply& reply) {
         if (!target_error.isEmpty())
             return target_error;
         if (!file.isOpen() && !file.open(QIODevice::WriteOnly))
             return file.errorString();
-        const QByteArray piece = reply.readAll();
-        if (file.write(piece) != piece.size())
-            return file.errorString();
+        for (qint64 got; (got = reply.read(piece.data(), static_cast<qint64>(piece.size()))) > 0;)
+            if (file.write(piece.data(), got) != got)
+                return file.errorString();
         return QString();
     });
     if (!error.isEmpty()) {

@@ -11,7 +11,7 @@ the tests trust; "untrusted" with a self-signed certificate; "http", plain.
 
 Control, on any port:
   POST /__routes__    {"path", "status", "reason", "headers": {..}, "body_base64",
-                       "mode": "normal" | "cut" | "silence"}
+                       "mode": "normal" | "cut" | "silence" | "generated", "size"}
   GET  /__requests__?prefix=P   the requests received under P, oldest first,
                        each {"method", "path", "headers": [[name, value], ..]}
 """
@@ -36,6 +36,9 @@ stopping = threading.Event()
 
 class Handler(http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
+    # Headers and body go out in separate writes: without this, Nagle's algorithm
+    # holds the body back until the client's delayed acknowledgement.
+    disable_nagle_algorithm = True
 
     def log_message(self, *args):
         pass
@@ -76,6 +79,17 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return
 
         mode = route.get("mode", "normal")
+        if mode == "generated":
+            # A large body made on the fly: "size" zero bytes.
+            size = route["size"]
+            self.send_response(200)
+            self.send_header("Content-Length", str(size))
+            self.end_headers()
+            chunk = bytes(1 << 20)
+            while size > 0:
+                self.wfile.write(chunk[:min(size, len(chunk))])
+                size -= len(chunk)
+            return
         body = base64.b64decode(route.get("body_base64", ""))
         if mode == "silence":
             # Read the request, then answer nothing until the client gives up.

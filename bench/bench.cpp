@@ -1,0 +1,222 @@
+// The program's side of the benchmarks that bench/run.sh drives:
+//   vantorix-bench startup                         start as the program does; say when painted
+//   vantorix-bench catalogue CA N ORIGIN FILE ...  Install Profiles page against the bare widgets
+//   vantorix-bench download CA URL                 one download: seconds and peak memory growth
+//   vantorix-bench navigation                      memory per round trip to a sub-page and back
+
+#include "PaintProbe.h"
+#include "app/App.h"
+#include "app/PageFrame.h"
+#include "app/StyleSheet.h"
+#include "catalogue/Manifests.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSslConfiguration>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+// A line of /proc/self/status, in KiB.
+long status_kib(const char* field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(qstrlen(field)).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+
+void trust(const char* ca_file)
+{
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.addCaCertificates(QFile::decodeName(ca_file));
+    QSslConfiguration::setDefaultConfiguration(configuration);
+}
+
+AppEnvironment quiet_environment(const QString& origin)
+{
+    AppEnvironment environment(std::nullopt, QStringLiteral("Linux"));
+    environment.content_origin = origin;
+    return environment;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+int startup(int argc, char* argv[])
+{
+    settled_platform_locations();
+    QApplication application(argc, argv);
+    App window;
+    PaintProbe probe;
+    window.installEventFilter(&probe);
+    window.show();
+    return QApplication::exec();
+}
+
+// The same widgets as the Install Profiles page, made and laid out directly:
+// no fetch, no parsing, no addresses, no connections.
+double bare_page_ms(const std::vector<ProfileCategory>& categories)
+{
+    QWidget window;
+    window.setGeometry(100, 100, 700, 700);
+    window.setStyleSheet(app_style_sheet);
+    auto* stack = new QStackedWidget(&window);
+    (new QVBoxLayout(&window))->addWidget(stack);
+    window.show();
+    QApplication::processEvents();
+
+    QElapsedTimer clock;
+    clock.start();
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    auto* header = new QVBoxLayout;
+    layout->addLayout(header);
+    auto* back = new QPushButton(QStringLiteral("< Back"));
+    back->setObjectName(button_link);
+    header->addWidget(back);
+    auto* title = new QLabel(QStringLiteral("Install Profiles"));
+    title->setObjectName(label_large);
+    header->addWidget(title);
+    auto* content = new QVBoxLayout;
+    layout->addLayout(content);
+    auto* description = new QLabel(QStringLiteral("Install profiles."));
+    description->setWordWrap(true);
+    content->addWidget(description);
+    auto* row = new QHBoxLayout;
+    content->addLayout(row, 1);
+    for (const auto& category : categories) {
+        auto* column = new QVBoxLayout;
+        row->addLayout(column, 1);
+        auto* heading = new QLabel(category.title);
+        heading->setObjectName(label_large);
+        column->addWidget(heading);
+        for (const auto& device_type : category.device_types) {
+            column->addWidget(new QLabel(device_type.label));
+            for (const auto& profile : device_type.profiles) {
+                auto* button = new QPushButton(profile.name);
+                button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+                column->addWidget(button);
+            }
+        }
+    }
+    stack->addWidget(page);
+    stack->setCurrentWidget(page);
+    layout->activate();
+    return static_cast<double>(clock.nsecsElapsed()) / 1e6;
+}
+
+// One page build in a window that has fetched before, as on a second visit.
+double app_page_ms(App& window)
+{
+    QElapsedTimer clock;
+    clock.start();
+    window.show_install_profile();
+    window.stack->currentWidget()->layout()->activate();
+    return static_cast<double>(clock.nsecsElapsed()) / 1e6;
+}
+
+int catalogue(int argc, char* argv[])
+{
+    QApplication application(argc, argv);
+    trust(argv[2]);
+    for (int i = 3; i + 2 < argc; i += 3) {
+        const int profiles = QByteArray(argv[i]).toInt();
+        const QString origin = QString::fromLocal8Bit(argv[i + 1]);
+        QFile file(QFile::decodeName(argv[i + 2]));
+        if (!file.open(QIODevice::ReadOnly))
+            return 1;
+        const auto categories = profile_categories(*parse_manifest(file.readAll()));
+        const int runs = std::clamp(2000 / profiles, 3, 15);
+        App window(quiet_environment(origin));
+        window.show();
+        app_page_ms(window); // the first fetch also sets up the connection
+        std::vector<double> page, bare;
+        for (int run = 0; run < runs; ++run) {
+            page.push_back(app_page_ms(window));
+            bare.push_back(bare_page_ms(categories));
+        }
+        std::printf("catalogue %d %.3f %.3f\n", profiles, median(page), median(bare));
+    }
+    return 0;
+}
+
+int download(int argc, char* argv[])
+{
+    QApplication application(argc, argv);
+    trust(argv[2]);
+    QTemporaryDir program;
+    AppEnvironment environment = quiet_environment(QString());
+    environment.program_folder = program.path();
+    App window(environment);
+
+    const long before = status_kib("VmHWM:");
+    QElapsedTimer clock;
+    clock.start();
+    window.save_and_open_file(QStringLiteral("big.bin"), QString::fromLocal8Bit(argv[3]));
+    const double seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
+    const long after = status_kib("VmHWM:");
+    const qint64 size = QFileInfo(program.filePath(QStringLiteral("big.bin"))).size();
+    std::fprintf(stderr, "download %lld bytes\n", static_cast<long long>(size));
+    std::printf("download %.3f %ld\n", seconds, after - before);
+    return size > 0 ? 0 : 1;
+}
+
+int navigation(int argc, char* argv[])
+{
+    QApplication application(argc, argv);
+    QTemporaryDir home;
+    QDir(home.path()).mkpath(QStringLiteral("Blender/4.2"));
+    App window(AppEnvironment(PlatformLocations{home.path() + QStringLiteral("/Blender"),
+                                                home.path() + QStringLiteral("/plugin"), QString()},
+                              QStringLiteral("Darwin")));
+    window.show();
+    const auto round_trips = [&window](int count) {
+        for (int i = 0; i < count; ++i) {
+            window.show_link_to_blender();
+            QApplication::processEvents();
+            window.show_home();
+            QApplication::processEvents();
+        }
+    };
+    round_trips(10);
+    const long before = status_kib("VmRSS:");
+    round_trips(100);
+    const long after = status_kib("VmRSS:");
+    std::printf("navigation %.1f\n", static_cast<double>(after - before) / 100.0);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    const QByteArray mode = argc > 1 ? QByteArray(argv[1]) : QByteArray();
+    if (mode == "startup")
+        return startup(argc, argv);
+    if (mode == "catalogue" && argc >= 6)
+        return catalogue(argc, argv);
+    if (mode == "download" && argc == 4)
+        return download(argc, argv);
+    if (mode == "navigation")
+        return navigation(argc, argv);
+    std::fprintf(stderr, "usage: see the top of bench/bench.cpp\n");
+    return 2;
+}

@@ -1,0 +1,145 @@
+#!/usr/bin/env python3
+"""Runs the benchmarks against a release build and prints a Markdown table.
+Every figure is set against a reference measured in the same run."""
+import base64
+import json
+import os
+import platform
+import shutil
+import ssl
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+import urllib.request
+
+build = os.path.abspath(sys.argv[1])
+root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+server_script = os.path.join(root, "tests", "catalogue", "content_server.py")
+bench = os.path.join(build, "bench", "vantorix-bench")
+floor = os.path.join(build, "bench", "bench-floor")
+environment = dict(os.environ, QT_QPA_PLATFORM="offscreen")
+rows = []
+
+
+def time_to_paint(command, runs=21):
+    """Median seconds from starting the process to its "painted" line."""
+    times = []
+    for _ in range(runs):
+        start = time.perf_counter()
+        process = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                                   env=environment, text=True)
+        for line in process.stdout:
+            if line.strip() == "painted":
+                times.append(time.perf_counter() - start)
+                break
+        process.wait()
+    return statistics.median(times)
+
+
+def post_route(origin, ca, route):
+    context = ssl.create_default_context(cafile=ca)
+    request = urllib.request.Request(origin + "/__routes__", data=json.dumps(route).encode())
+    urllib.request.urlopen(request, context=context).read()
+
+
+def profiles_manifest(count):
+    """Two categories of five device types, count profiles in all."""
+    per_device = count // 10
+    return {f"Category {c}": {f"Device {d}": {f"Profile {c}-{d}-{p}": f"p{c}{d}{p}.streamDeckProfile"
+                                              for p in range(per_device)}
+                              for d in range(5)}
+            for c in range(2)}
+
+
+def peak_rss_kib(command):
+    out = subprocess.run(["/usr/bin/time", "-f", "%M", *command], capture_output=True, text=True)
+    return int(out.stderr.strip().splitlines()[-1])
+
+
+def main():
+    work = tempfile.mkdtemp()
+    server = os.path.join(work, "server")
+    subprocess.run([sys.executable, server_script, "start", server], check=True)
+    try:
+        with open(os.path.join(server, "server.json")) as f:
+            origin = f"https://127.0.0.1:{json.load(f)['https']}"
+        ca = os.path.join(server, "ca.pem")
+
+        # 1. Start-up against the floor.
+        program = time_to_paint([bench, "startup"])
+        floor_time = time_to_paint([floor])
+        rows.append(("Start-up to the painted Home page", f"{program * 1000:.1f} ms",
+                     f"floor program {floor_time * 1000:.1f} ms",
+                     f"{program / floor_time:.2f}x", "within 1.10x"))
+
+        # 2. Install Profiles page at four sizes.
+        arguments = []
+        for count in (10, 100, 1000, 5000):
+            body = json.dumps(profiles_manifest(count)).encode()
+            path = os.path.join(work, f"manifest-{count}.json")
+            with open(path, "wb") as f:
+                f.write(body)
+            post_route(origin, ca, {"path": f"/b{count}/attachments/profiles/manifest.json",
+                                    "status": 200, "body_base64": base64.b64encode(body).decode()})
+            arguments += [str(count), f"{origin}/b{count}", path]
+        out = subprocess.run([bench, "catalogue", ca, *arguments], capture_output=True, text=True,
+                             env=environment, check=True).stdout
+        for line in out.splitlines():
+            if not line.startswith("catalogue "):
+                continue
+            _, count, page_ms, bare_ms = line.split()
+            count, page_ms, bare_ms = int(count), float(page_ms), float(bare_ms)
+            rows.append((f"Install Profiles page, {count} profiles",
+                         f"{page_ms:.1f} ms ({page_ms * 1000 / count:.0f} µs a profile)",
+                         f"bare widgets {bare_ms:.1f} ms ({bare_ms * 1000 / count:.0f} µs a profile)",
+                         f"{page_ms / bare_ms:.2f}x", "flat per profile; 1,000 within 2x"))
+
+        # 3. A 512 MiB download against curl.
+        size = 512 * 1024 * 1024
+        post_route(origin, ca, {"path": "/big.bin", "mode": "generated", "size": size})
+        curl_times = []
+        for _ in range(3):
+            target = os.path.join(work, "curl.bin")
+            start = time.perf_counter()
+            subprocess.run(["curl", "-s", "--cacert", ca, "-o", target, origin + "/big.bin"],
+                           check=True)
+            curl_times.append(time.perf_counter() - start)
+            os.remove(target)
+        app_times, growths = [], []
+        for _ in range(3):
+            out = subprocess.run([bench, "download", ca, origin + "/big.bin"], capture_output=True,
+                                 text=True, env=environment, check=True).stdout
+            line = next(l for l in out.splitlines() if l.startswith("download "))
+            _, seconds, growth = line.split()
+            app_times.append(float(seconds))
+            growths.append(int(growth))
+        app_time, curl_time = statistics.median(app_times), statistics.median(curl_times)
+        mib = size / (1024 * 1024)
+        rows.append(("512 MiB download, throughput", f"{mib / app_time:.0f} MiB/s",
+                     f"curl -o {mib / curl_time:.0f} MiB/s", f"{curl_time / app_time:.2f}x",
+                     "at least 0.90x"))
+        rows.append(("512 MiB download, peak memory growth", f"{max(growths) / 1024:.1f} MiB",
+                     "", "", "under 64 MiB"))
+
+        # 4. Memory per round trip to a sub-page and back.
+        out = subprocess.run([bench, "navigation"], capture_output=True, text=True,
+                             env=environment, check=True).stdout
+        rows.append(("Memory per round trip (Link to Blender and back)",
+                     f"{float(out.split()[1]):.1f} KiB", "100 round trips", "",
+                     "pages are kept by design"))
+    finally:
+        subprocess.run([sys.executable, server_script, "stop", server])
+        shutil.rmtree(work, ignore_errors=True)
+
+    print(f"Machine: {platform.machine()}, {os.cpu_count()} cores, {platform.platform()}")
+    print()
+    print("| Measure | Program | Reference | Ratio | Target |")
+    print("|---|---|---|---|---|")
+    for row in rows:
+        print("| " + " | ".join(row) + " |")
+
+
+if __name__ == "__main__":
+    main()
