@@ -73,43 +73,43 @@ int startup(int argc, char* argv[])
 
 // The same widgets as the Install Profiles page, made and laid out directly:
 // no fetch, no parsing, no addresses, no connections.
-double bare_page_ms(const std::vector<ProfileCategory>& categories)
+double bare_page_ms(QStackedWidget* stack, const std::vector<ProfileCategory>& categories)
 {
-    QWidget window;
-    window.setGeometry(100, 100, 700, 700);
-    window.setStyleSheet(app_style_sheet);
-    auto* stack = new QStackedWidget(&window);
-    (new QVBoxLayout(&window))->addWidget(stack);
-    window.show();
-    QApplication::processEvents();
-
     QElapsedTimer clock;
     clock.start();
     auto* page = new QWidget;
     auto* layout = new QVBoxLayout(page);
+    layout->setAlignment(Qt::AlignTop);
     auto* header = new QVBoxLayout;
     layout->addLayout(header);
     auto* back = new QPushButton(QStringLiteral("< Back"));
     back->setObjectName(button_link);
     header->addWidget(back);
     auto* title = new QLabel(QStringLiteral("Install Profiles"));
+    title->setAlignment(Qt::AlignCenter);
     title->setObjectName(label_large);
     header->addWidget(title);
     auto* content = new QVBoxLayout;
+    content->setAlignment(Qt::AlignTop);
     layout->addLayout(content);
     auto* description = new QLabel(QStringLiteral("Install profiles."));
     description->setWordWrap(true);
     content->addWidget(description);
     auto* row = new QHBoxLayout;
+    row->setAlignment(Qt::AlignTop);
     content->addLayout(row, 1);
     for (const auto& category : categories) {
         auto* column = new QVBoxLayout;
+        column->setAlignment(Qt::AlignTop);
         row->addLayout(column, 1);
         auto* heading = new QLabel(category.title);
+        heading->setTextFormat(Qt::PlainText);
         heading->setObjectName(label_large);
         column->addWidget(heading);
         for (const auto& device_type : category.device_types) {
-            column->addWidget(new QLabel(device_type.label));
+            auto* label = new QLabel(device_type.label);
+            label->setTextFormat(Qt::PlainText);
+            column->addWidget(label);
             for (const auto& profile : device_type.profiles) {
                 auto* button = new QPushButton(profile.name);
                 button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -123,9 +123,12 @@ double bare_page_ms(const std::vector<ProfileCategory>& categories)
     return static_cast<double>(clock.nsecsElapsed()) / 1e6;
 }
 
-// One page build in a window that has fetched before, as on a second visit.
+// One page build in a window that has fetched before, as on a second visit:
+// from the Home page, which stays on screen (and repaints) while the page is built.
 double app_page_ms(App& window)
 {
+    window.show_home();
+    QApplication::processEvents();
     QElapsedTimer clock;
     clock.start();
     window.show_install_profile();
@@ -147,11 +150,22 @@ int catalogue(int argc, char* argv[])
         const int runs = std::clamp(2000 / profiles, 3, 15);
         App window(quiet_environment(origin));
         window.show();
-        app_page_ms(window); // the first fetch also sets up the connection
+        // A window like App's, for the bare widgets.
+        QWidget bare_window;
+        bare_window.setGeometry(100, 100, 700, 700);
+        bare_window.setStyleSheet(app_style_sheet);
+        auto* bare_stack = new QStackedWidget(&bare_window);
+        (new QVBoxLayout(&bare_window))->addWidget(bare_stack);
+        bare_window.show();
+        QApplication::processEvents();
+
+        // Both warm up first; the first fetch also sets up the connection.
+        app_page_ms(window);
+        bare_page_ms(bare_stack, categories);
         std::vector<double> page, bare;
         for (int run = 0; run < runs; ++run) {
             page.push_back(app_page_ms(window));
-            bare.push_back(bare_page_ms(categories));
+            bare.push_back(bare_page_ms(bare_stack, categories));
         }
         std::printf("catalogue %d %.3f %.3f\n", profiles, median(page), median(bare));
     }

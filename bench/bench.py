@@ -23,19 +23,27 @@ environment = dict(os.environ, QT_QPA_PLATFORM="offscreen")
 rows = []
 
 
-def time_to_paint(command, runs=21):
-    """Median seconds from starting the process to its "painted" line."""
-    times = []
+def time_to_paint(command):
+    """Seconds from starting the process to its "painted" line."""
+    start = time.perf_counter()
+    process = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                               env=environment, text=True)
+    elapsed = None
+    for line in process.stdout:
+        if line.strip() == "painted":
+            elapsed = time.perf_counter() - start
+            break
+    process.wait()
+    return elapsed
+
+
+def startup_medians(first, second, runs=41):
+    """Median start-up of two programs, run alternately so both see the same machine."""
+    times = ([], [])
     for _ in range(runs):
-        start = time.perf_counter()
-        process = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
-                                   env=environment, text=True)
-        for line in process.stdout:
-            if line.strip() == "painted":
-                times.append(time.perf_counter() - start)
-                break
-        process.wait()
-    return statistics.median(times)
+        times[0].append(time_to_paint(first))
+        times[1].append(time_to_paint(second))
+    return statistics.median(times[0]), statistics.median(times[1])
 
 
 def post_route(origin, ca, route):
@@ -68,8 +76,7 @@ def main():
         ca = os.path.join(server, "ca.pem")
 
         # 1. Start-up against the floor.
-        program = time_to_paint([bench, "startup"])
-        floor_time = time_to_paint([floor])
+        program, floor_time = startup_medians([bench, "startup"], [floor])
         rows.append(("Start-up to the painted Home page", f"{program * 1000:.1f} ms",
                      f"floor program {floor_time * 1000:.1f} ms",
                      f"{program / floor_time:.2f}x", "within 1.10x"))

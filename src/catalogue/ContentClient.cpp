@@ -29,7 +29,7 @@ QString describe_failure(const QNetworkReply& reply)
     return reply.errorString();
 }
 
-constexpr qint64 read_buffer_size = 8 * 1024 * 1024;
+constexpr qint64 read_buffer_size = 4 * 1024 * 1024;
 
 QString seconds_text(std::chrono::milliseconds duration)
 {
