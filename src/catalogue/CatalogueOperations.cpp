@@ -39,8 +39,9 @@ bool is_stream_deck_content(const QString& path)
 // Runs the macOS "open" command on one argument and waits for its exit status.
 QString run_open(const QString& command, const QString& argument)
 {
-    QProcess process;
+    // The wait outlives the process, whose end it hears of.
     LocalWait wait;
+    QProcess process;
     QObject::connect(&process, &QProcess::finished, [&wait] { wait.finish(); });
     QObject::connect(&process, &QProcess::errorOccurred, [&wait](QProcess::ProcessError error) {
         if (error == QProcess::FailedToStart)
