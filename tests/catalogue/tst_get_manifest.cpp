@@ -3,8 +3,10 @@
 #include "support/ContentServer.h"
 #include "support/StdoutCapture.h"
 
+#include <QGuiApplication>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTimer>
 
 using namespace std::chrono_literals;
 
@@ -20,6 +22,7 @@ private slots:
     void redirect_within_https_is_followed();
     void failures_data();
     void failures();
+    void wait_cursor_while_fetching();
 
 private:
     App& app_for(const QString& origin)
@@ -177,6 +180,23 @@ void TestGetManifest::failures()
         QRegularExpression(QRegularExpression::anchoredPattern(line)).match(lines[0]).hasMatch(),
         qPrintable(lines[0]));
     QTEST(int(server->requests().size()), "requests_received");
+}
+
+void TestGetManifest::wait_cursor_while_fetching()
+{
+    server->serve(manifest_path,
+                  ContentServer::Answer{200, "{}", {}, {}, QStringLiteral("silence")});
+    App& window = app_for(server->origin());
+
+    std::optional<Qt::CursorShape> during;
+    QTimer::singleShot(200ms, &window, [&during] {
+        if (const QCursor* cursor = QGuiApplication::overrideCursor())
+            during = cursor->shape();
+    });
+    StdoutCapture output;
+    QVERIFY(!window.get_manifest(window.profiles_manifest_url));
+    QCOMPARE(during, std::optional(Qt::WaitCursor));
+    QVERIFY(!QGuiApplication::overrideCursor());
 }
 
 QTEST_MAIN(TestGetManifest)
