@@ -1,14 +1,23 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: once as is, once under AddressSanitizer
-# and UndefinedBehaviorSanitizer; compiles the Windows-only sources with
-# mingw-w64, so that a mistake there shows here; packs the program and checks
-# the archive; validates the GitHub Actions workflow; and runs each fuzzer for
-# a bounded time.
+# Builds everything and runs every test. It compiles the Windows-only sources
+# with mingw-w64, so that a mistake there shows here; validates the GitHub
+# Actions workflow; runs each fuzzer for a bounded time; runs every test, packs
+# the program and checks the archive; and runs every test again under
+# AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
 jobs=$(nproc)
+
+echo "== Compile the Windows-only sources with mingw-w64"
+scripts/check-windows-sources.sh
+
+echo "== Validate the GitHub Actions workflow"
+scripts/lint-workflow.sh
+
+echo "== Fuzz manifest parsing and file URLs"
+scripts/fuzz.sh
 
 echo "== Build and test"
 cmake --preset default >/dev/null
@@ -22,12 +31,3 @@ echo "== Build and test under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake --preset asan >/dev/null
 cmake --build --preset asan -j "$jobs"
 ctest --preset asan -j "$jobs"
-
-echo "== Compile the Windows-only sources with mingw-w64"
-scripts/check-windows-sources.sh
-
-echo "== Validate the GitHub Actions workflow"
-scripts/lint-workflow.sh
-
-echo "== Fuzz manifest parsing and file URLs"
-scripts/fuzz.sh
