@@ -5,9 +5,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 tools=build/npm-tools
-if [ ! -x "$tools/node_modules/.bin/action-validator" ]; then
-    npm install --silent --no-audit --no-fund --prefix "$tools" @action-validator/cli@0.6.0 >/dev/null
-fi
+for _ in 1 2 3; do
+    [ -x "$tools/node_modules/.bin/action-validator" ] && break
+    npm install --silent --no-audit --no-fund --prefix "$tools" @action-validator/cli@0.6.0 \
+        >/dev/null || sleep 5
+done
 for workflow in .github/workflows/*.yml; do
     "$tools/node_modules/.bin/action-validator" "$workflow"
     echo "valid: $workflow"
