@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QByteArray>
-#include <QJsonArray>
 #include <QMap>
 #include <QNetworkAccessManager>
 #include <QString>
