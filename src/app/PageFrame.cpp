@@ -34,5 +34,5 @@ PageFrame App::make_page_frame(const QString& title, const QString& description,
     description_label->setAlignment(Qt::AlignLeft);
     description_label->setWordWrap(true);
 
-    return PageFrame{page, layout, header, content, description_label};
+    return PageFrame{page, layout, content, description_label};
 }

@@ -24,7 +24,6 @@ inline QString as_button_text(QString name)
 struct PageFrame {
     QWidget* page;
     QVBoxLayout* layout;  // the page's own layout, aligned to the top
-    QVBoxLayout* header;  // back link and title
     QVBoxLayout* content; // below the header
     QLabel* description;  // not yet in any layout
 };

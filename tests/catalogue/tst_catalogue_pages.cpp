@@ -256,24 +256,22 @@ void TestCataloguePages::no_data_shows_header_and_description_only_data()
     QTest::addColumn<ContentServer::Answer>("answer");
     QTest::addColumn<QString>("printed");
 
-    const auto answer = [](int status, const char* body) {
-        return ContentServer::Answer{status, body, {}, {}, QStringLiteral("normal")};
-    };
+    using Answer = ContentServer::Answer;
     const QString retrieve =
         QStringLiteral("Failed to retrieve the file. Error: 500 Internal Server Error");
     const QString decode = QStringLiteral("Failed to decode JSON from the response.");
     QTest::newRow("profiles, error status")
-        << QStringLiteral("Install Profiles") << profiles_manifest << answer(500, "{}") << retrieve;
+        << QStringLiteral("Install Profiles") << profiles_manifest << Answer(500, "{}") << retrieve;
     QTest::newRow("profiles, not JSON") << QStringLiteral("Install Profiles") << profiles_manifest
-                                        << answer(200, "<html></html>") << decode;
+                                        << Answer(200, "<html></html>") << decode;
     QTest::newRow("profiles, empty object") << QStringLiteral("Install Profiles")
-                                            << profiles_manifest << answer(200, "{}") << QString();
+                                            << profiles_manifest << Answer(200, "{}") << QString();
     QTest::newRow("icons, error status")
-        << QStringLiteral("Install Icon Packs") << icons_manifest << answer(500, "{}") << retrieve;
+        << QStringLiteral("Install Icon Packs") << icons_manifest << Answer(500, "{}") << retrieve;
     QTest::newRow("icons, not JSON") << QStringLiteral("Install Icon Packs") << icons_manifest
-                                     << answer(200, "Not JSON") << decode;
+                                     << Answer(200, "Not JSON") << decode;
     QTest::newRow("icons, empty object")
-        << QStringLiteral("Install Icon Packs") << icons_manifest << answer(200, "{}") << QString();
+        << QStringLiteral("Install Icon Packs") << icons_manifest << Answer(200, "{}") << QString();
 }
 
 void TestCataloguePages::no_data_shows_header_and_description_only()

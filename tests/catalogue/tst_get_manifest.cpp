@@ -78,12 +78,8 @@ void TestGetManifest::success_keeps_member_order_and_sends_the_headers()
 
 void TestGetManifest::redirect_within_https_is_followed()
 {
-    server->serve(manifest_path,
-                  {301,
-                   {},
-                   {},
-                   {{QStringLiteral("Location"), server->origin() + QStringLiteral("/moved.json")}},
-                   QStringLiteral("normal")});
+    server->serve(manifest_path, ContentServer::Answer::redirect(
+                                     301, server->origin() + QStringLiteral("/moved.json")));
     server->serve(QStringLiteral("/moved.json"), R"({"Moved": {}})");
     App& window = app_for(server->origin());
 
@@ -109,42 +105,37 @@ void TestGetManifest::failures_data()
 
     const QString retrieve = QStringLiteral("Failed to retrieve the file\\. Error: ");
     const QString decode = QStringLiteral("Failed to decode JSON from the response\\.");
-    const auto answer = [](int status, const char* body, QString mode = QStringLiteral("normal")) {
-        return ContentServer::Answer{status, body, {}, {}, std::move(mode)};
-    };
+    using Answer = ContentServer::Answer;
+    Answer with_reason(503, "{}");
+    with_reason.reason = QStringLiteral("Down for maintenance");
 
-    QTest::newRow("error status") << QStringLiteral("https") << answer(404, "{}")
+    QTest::newRow("error status") << QStringLiteral("https") << Answer(404, "{}")
                                   << retrieve + QStringLiteral("404 Not Found") << 1;
     QTest::newRow("error status with its own reason")
-        << QStringLiteral("https")
-        << ContentServer::Answer{503,
-                                 "{}",
-                                 QStringLiteral("Down for maintenance"),
-                                 {},
-                                 QStringLiteral("normal")}
+        << QStringLiteral("https") << with_reason
         << retrieve + QStringLiteral("503 Down for maintenance") << 1;
     QTest::newRow("HTML page") << QStringLiteral("https")
-                               << answer(200, "<html><body>Maintenance</body></html>") << decode
+                               << Answer(200, "<html><body>Maintenance</body></html>") << decode
                                << 1;
     QTest::newRow("byte-order mark")
-        << QStringLiteral("https") << answer(200, "\xEF\xBB\xBF{}") << decode << 1;
+        << QStringLiteral("https") << Answer(200, "\xEF\xBB\xBF{}") << decode << 1;
     QTest::newRow("invalid UTF-8")
-        << QStringLiteral("https") << answer(200, "{\"a\": \"\xFF\"}") << decode << 1;
+        << QStringLiteral("https") << Answer(200, "{\"a\": \"\xFF\"}") << decode << 1;
     QTest::newRow("body cut short")
-        << QStringLiteral("https") << answer(200, "{\"a\": {}}", QStringLiteral("cut"))
+        << QStringLiteral("https") << Answer(200, "{\"a\": {}}", QStringLiteral("cut"))
         << retrieve + QStringLiteral(".+") << 1;
     QTest::newRow("silence until the time limit")
-        << QStringLiteral("https") << answer(200, "{}", QStringLiteral("silence"))
+        << QStringLiteral("https") << Answer(200, "{}", QStringLiteral("silence"))
         << retrieve + QStringLiteral("no answer for 1 seconds") << 1;
     QTest::newRow("redirect from https to http refused")
-        << QStringLiteral("redirect to http") << answer(200, "{}")
+        << QStringLiteral("redirect to http") << Answer(200, "{}")
         << retrieve + QStringLiteral(".+") << 1;
     QTest::newRow("untrusted certificate")
-        << QStringLiteral("untrusted") << answer(200, "{}") << retrieve + QStringLiteral(".+") << 0;
+        << QStringLiteral("untrusted") << Answer(200, "{}") << retrieve + QStringLiteral(".+") << 0;
     QTest::newRow("plain http is not fetched")
-        << QStringLiteral("http") << answer(200, "{}")
+        << QStringLiteral("http") << Answer(200, "{}")
         << retrieve + QStringLiteral("only https: addresses are fetched, not http://.+") << 0;
-    QTest::newRow("server unreachable") << QStringLiteral("unreachable") << answer(200, "{}")
+    QTest::newRow("server unreachable") << QStringLiteral("unreachable") << Answer(200, "{}")
                                         << retrieve + QStringLiteral("Connection refused") << 0;
 }
 
@@ -162,12 +153,8 @@ void TestGetManifest::failures()
     else if (origin == QLatin1String("unreachable"))
         content_origin = QStringLiteral("https://127.0.0.1:1");
     else if (origin == QLatin1String("redirect to http"))
-        answer = {302,
-                  {},
-                  {},
-                  {{QStringLiteral("Location"),
-                    server->plain_http_origin() + QStringLiteral("/plain.json")}},
-                  QStringLiteral("normal")};
+        answer = ContentServer::Answer::redirect(302, server->plain_http_origin() +
+                                                          QStringLiteral("/plain.json"));
     server->serve(manifest_path, answer);
     server->serve(QStringLiteral("/plain.json"), "{}");
     App& window = app_for(content_origin);
@@ -184,8 +171,7 @@ void TestGetManifest::failures()
 
 void TestGetManifest::wait_cursor_while_fetching()
 {
-    server->serve(manifest_path,
-                  ContentServer::Answer{200, "{}", {}, {}, QStringLiteral("silence")});
+    server->serve(manifest_path, ContentServer::Answer(200, "{}", QStringLiteral("silence")));
     App& window = app_for(server->origin());
 
     std::optional<Qt::CursorShape> during;

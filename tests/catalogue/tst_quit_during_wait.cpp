@@ -25,7 +25,7 @@ void TestQuitDuringWait::a_download_ends_as_a_failure_and_leaves_nothing()
     ContentServer server;
     QVERIFY(server.ready());
     server.serve(QStringLiteral("/attachments/icons/Pack.streamDeckIconPack"),
-                 ContentServer::Answer{200, "x", {}, {}, QStringLiteral("silence")});
+                 ContentServer::Answer(200, "x", QStringLiteral("silence")));
     QTemporaryDir program;
     AppEnvironment environment(std::nullopt, QStringLiteral("Darwin"));
     environment.content_origin = server.origin();

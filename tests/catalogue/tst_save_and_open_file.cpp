@@ -194,13 +194,11 @@ void TestSaveAndOpenFile::failed_download_keeps_the_earlier_copy_data()
 {
     QTest::addColumn<ContentServer::Answer>("answer");
     QTest::addColumn<QString>("error");
-    QTest::newRow("error status")
-        << ContentServer::Answer{404, "gone", {}, {}, QStringLiteral("normal")}
-        << QStringLiteral("404 Not Found");
+    QTest::newRow("error status") << ContentServer::Answer(404, "gone")
+                                  << QStringLiteral("404 Not Found");
     QTest::newRow("body cut short")
-        << ContentServer::Answer{200, QByteArray(100000, 'x'), {}, {}, QStringLiteral("cut")}
-        << QString();
-    QTest::newRow("no answer") << ContentServer::Answer{200, "x", {}, {}, QStringLiteral("silence")}
+        << ContentServer::Answer(200, QByteArray(100000, 'x'), QStringLiteral("cut")) << QString();
+    QTest::newRow("no answer") << ContentServer::Answer(200, "x", QStringLiteral("silence"))
                                << QStringLiteral("no answer for 1 seconds");
 }
 

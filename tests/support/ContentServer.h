@@ -5,6 +5,8 @@
 #include <QNetworkAccessManager>
 #include <QString>
 
+#include <utility>
+
 // The tests' side of the content server process (tests/catalogue/content_server.py),
 // which a CTest fixture starts. Each instance owns a fresh folder on that server,
 // so that tests running side by side never see each other's answers: origin()
@@ -14,11 +16,23 @@ public:
     ContentServer();
 
     struct Answer {
-        int status = 200;
+        Answer(int status, QByteArray body, QString mode = QStringLiteral("normal"))
+            : status(status), body(std::move(body)), mode(std::move(mode))
+        {
+        }
+        // A redirect to `location`.
+        static Answer redirect(int status, const QString& location)
+        {
+            Answer answer(status, {});
+            answer.headers.insert(QStringLiteral("Location"), location);
+            return answer;
+        }
+
+        int status;
         QByteArray body;
+        QString mode;   // "normal"; "cut": body cut short; "silence": no answer
         QString reason; // the status's usual phrase when empty
         QMap<QString, QString> headers;
-        QString mode = QStringLiteral("normal"); // "cut": body cut short; "silence": no answer
     };
 
     QString origin() const { return https_origin + folder; }
@@ -27,10 +41,7 @@ public:
 
     // Serves `answer` at `path` (below origin()) from now on.
     void serve(const QString& path, const Answer& answer);
-    void serve(const QString& path, const QByteArray& body)
-    {
-        serve(path, Answer{200, body, {}, {}, QStringLiteral("normal")});
-    }
+    void serve(const QString& path, const QByteArray& body) { serve(path, Answer(200, body)); }
 
     struct Request {
         QString path; // below origin()
