@@ -2,6 +2,7 @@
 #include "catalogue/ContentServer.h"
 #include "support/ContentServer.h"
 #include "support/StdoutCapture.h"
+#include "support/ThreadCount.h"
 
 #include <QGuiApplication>
 #include <QRegularExpression>
@@ -15,6 +16,8 @@ class TestGetManifest : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase() { threads_at_start = ThreadCount::running(); }
+    void cleanupTestCase() { QVERIFY(ThreadCount::wait_until_at_most(threads_at_start, 5s)); }
     void init();
     void cleanup();
 
@@ -25,6 +28,7 @@ private slots:
     void wait_cursor_while_fetching();
 
 private:
+    int threads_at_start = 0;
     App& app_for(const QString& origin)
     {
         AppEnvironment environment(std::nullopt, QStringLiteral("Linux"));
