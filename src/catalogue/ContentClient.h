@@ -1,24 +1,28 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
-#include <QNetworkAccessManager>
 #include <QString>
+#include <QUrl>
 
 #include <chrono>
 #include <functional>
 #include <optional>
 #include <utility>
 
-class QNetworkReply;
-class QUrl;
-
 using RequestHeaders = QList<std::pair<QByteArray, QByteArray>>;
 
-// The program's HTTPS client. Each call sends one GET and waits for its end
-// (see LocalWait). Only https: is fetched, redirects only to https:, server
+// The program's HTTPS client: HTTP/1.1 over a QSslSocket on the GUI thread, one
+// connection per request. Each call sends one GET and waits for its end (see
+// LocalWait). Only https: is fetched, redirects only to https:, server
 // certificates are always verified, and a transfer that receives nothing for
 // `idle_limit` fails.
+//
+// The whole exchange runs in the thread that asks for it. Qt's
+// QNetworkAccessManager works in a thread of its own and hands the GUI thread
+// every TLS record with two thread wake-ups, which left large downloads at less
+// than half the speed of a single-threaded client.
 class ContentClient {
 public:
     explicit ContentClient(std::chrono::milliseconds idle_limit);
@@ -38,12 +42,21 @@ public:
     QString download(const QUrl& url, const RequestHeaders& headers, const QString& target,
                      const QString& target_error);
 
-private:
-    // Sends the request and waits for its end. `on_data` takes each piece of a
-    // success answer's body and returns an error text to stop the transfer.
-    QString run(const QUrl& url, const RequestHeaders& headers,
-                const std::function<QString(QNetworkReply&)>& on_data);
+    // Takes each piece of a success answer's body, then an empty piece at its
+    // end; returns an error text to stop the transfer.
+    using BodySink = std::function<QString(QByteArrayView)>;
 
-    QNetworkAccessManager manager;
+private:
+    struct Exchange {
+        QString error;                // empty on success
+        std::optional<QUrl> redirect; // where to ask next
+    };
+
+    // Follows redirects from `url` to the final answer.
+    QString run(const QUrl& url, const RequestHeaders& headers, const BodySink& on_body);
+    // One request on one connection.
+    Exchange exchange(const QUrl& url, const RequestHeaders& headers, const BodySink& on_body);
+
     std::chrono::milliseconds idle_limit;
+    QByteArray buffer; // reused for every read from the connection
 };

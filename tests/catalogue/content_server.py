@@ -11,7 +11,8 @@ the tests trust; "untrusted" with a self-signed certificate; "http", plain.
 
 Control, on any port:
   POST /__routes__    {"path", "status", "reason", "headers": {..}, "body_base64",
-                       "mode": "normal" | "cut" | "silence" | "generated", "size"}
+                       "mode": "normal" | "cut" | "silence" | "generated" | "chunked"
+                               | "close", "size"}
   GET  /__requests__?prefix=P   the requests received under P, oldest first,
                        each {"method", "path", "headers": [[name, value], ..]}
 """
@@ -108,6 +109,23 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.send_response(route.get("status", 200), route.get("reason"))
         for name, value in route.get("headers", {}).items():
             self.send_header(name, value)
+        if mode == "chunked":
+            # The body in chunks of up to 7 bytes, with an extension and a trailer.
+            self.send_header("Transfer-Encoding", "chunked")
+            self.end_headers()
+            for start in range(0, len(body), 7):
+                piece = body[start:start + 7]
+                self.wfile.write(b"%x;piece=%d\r\n%s\r\n" % (len(piece), start, piece))
+            self.wfile.write(b"0\r\nX-Trailer: done\r\n\r\n")
+            return
+        if mode == "close":
+            # No length: the body ends where the connection does.
+            self.send_header("Connection", "close")
+            self.end_headers()
+            self.wfile.write(body)
+            self.wfile.flush()
+            self.close_connection = True
+            return
         if mode == "cut":
             # Promise twice the body, send half of that, and hang up.
             self.send_header("Content-Length", str(2 * len(body) + 1))

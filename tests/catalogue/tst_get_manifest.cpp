@@ -22,6 +22,9 @@ private slots:
     void cleanup();
 
     void success_keeps_member_order_and_sends_the_headers();
+    void answer_framings_data();
+    void answer_framings();
+    void redirect_within_https_is_followed_data();
     void redirect_within_https_is_followed();
     void failures_data();
     void failures();
@@ -74,30 +77,62 @@ void TestGetManifest::success_keeps_member_order_and_sends_the_headers()
     QCOMPARE(requests[0].header(QStringLiteral("Accept")), QStringLiteral("application/json"));
     QCOMPARE(requests[0].header(QStringLiteral("User-Agent")),
              QString::fromLatin1(browser_user_agent));
+    // Nothing but the Host and the connection's end besides the two headers.
     QStringList names;
     for (const auto& header : requests[0].headers)
-        names << header.first.toLower();
-    QVERIFY(names.indexOf(QStringLiteral("accept")) < names.indexOf(QStringLiteral("user-agent")));
+        names << header.first;
+    QCOMPARE(names, (QStringList{QStringLiteral("Host"), QStringLiteral("Accept"),
+                                 QStringLiteral("User-Agent"), QStringLiteral("Connection")}));
+}
+
+void TestGetManifest::answer_framings_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::newRow("Content-Length") << QStringLiteral("normal");
+    QTest::newRow("chunked, with extensions and a trailer") << QStringLiteral("chunked");
+    QTest::newRow("up to the end of the connection") << QStringLiteral("close");
+}
+
+void TestGetManifest::answer_framings()
+{
+    QFETCH(QString, mode);
+    const QByteArray body = R"({"Category": {"Device": {"Profile": "a.streamDeckProfile"}}})";
+    server->serve(manifest_path, ContentServer::Answer(200, body, mode));
+    App& window = app_for(server->origin());
+
+    StdoutCapture output;
+    const auto manifest = window.get_manifest(window.profiles_manifest_url);
+    QVERIFY2(manifest, qPrintable(output.lines().join(u'\n')));
+    QCOMPARE(QString::fromStdString(manifest->dump()), QString::fromUtf8(body).remove(u' '));
+}
+
+void TestGetManifest::redirect_within_https_is_followed_data()
+{
+    QTest::addColumn<QString>("location");
+    QTest::addColumn<QString>("lands_on");
+    QTest::newRow("absolute") << QStringLiteral("{origin}/moved.json")
+                              << QStringLiteral("/moved.json");
+    QTest::newRow("relative to the manifest")
+        << QStringLiteral("../moved.json") << QStringLiteral("/attachments/moved.json");
 }
 
 void TestGetManifest::redirect_within_https_is_followed()
 {
-    server->serve(manifest_path, ContentServer::Answer::redirect(
-                                     301, server->origin() + QStringLiteral("/moved.json")));
-    server->serve(QStringLiteral("/moved.json"), R"({"Moved": {}})");
+    QFETCH(QString, location);
+    QFETCH(QString, lands_on);
+    server->serve(manifest_path,
+                  ContentServer::Answer::redirect(
+                      301, location.replace(QStringLiteral("{origin}"), server->origin())));
+    server->serve(lands_on, R"({"Moved": {}})");
     App& window = app_for(server->origin());
 
     const auto manifest = window.get_manifest(window.profiles_manifest_url);
     QVERIFY(manifest);
     QVERIFY(manifest->contains("Moved"));
-    // Qt sometimes sends the first GET twice on its connection before it follows
-    // the redirect; what matters is where the fetch ends.
     QStringList fetched;
     for (const auto& request : server->requests())
         fetched << request.path;
-    QCOMPARE(fetched.last(), QStringLiteral("/moved.json"));
-    QCOMPARE(fetched.count(QStringLiteral("/moved.json")), 1);
-    QCOMPARE(fetched.count(manifest_path), fetched.size() - 1);
+    QCOMPARE(fetched, (QStringList{manifest_path, lands_on}));
 }
 
 void TestGetManifest::failures_data()
@@ -127,13 +162,17 @@ void TestGetManifest::failures_data()
         << QStringLiteral("https") << Answer(200, "{\"a\": \"\xFF\"}") << decode << 1;
     QTest::newRow("body cut short")
         << QStringLiteral("https") << Answer(200, "{\"a\": {}}", QStringLiteral("cut"))
-        << retrieve + QStringLiteral(".+") << 1;
+        << retrieve + QStringLiteral("the connection closed before the whole answer arrived") << 1;
     QTest::newRow("silence until the time limit")
         << QStringLiteral("https") << Answer(200, "{}", QStringLiteral("silence"))
         << retrieve + QStringLiteral("no answer for 1 seconds") << 1;
     QTest::newRow("redirect from https to http refused")
         << QStringLiteral("redirect to http") << Answer(200, "{}")
-        << retrieve + QStringLiteral(".+") << 1;
+        << retrieve +
+               QStringLiteral("only https: addresses are fetched, not http://.+/plain\\.json")
+        << 1;
+    QTest::newRow("endless redirects") << QStringLiteral("redirect to itself") << Answer(200, "{}")
+                                       << retrieve + QStringLiteral("more than 20 redirects") << 21;
     QTest::newRow("untrusted certificate")
         << QStringLiteral("untrusted") << Answer(200, "{}") << retrieve + QStringLiteral(".+") << 0;
     QTest::newRow("plain http is not fetched")
@@ -159,6 +198,8 @@ void TestGetManifest::failures()
     else if (origin == QLatin1String("redirect to http"))
         answer = ContentServer::Answer::redirect(302, server->plain_http_origin() +
                                                           QStringLiteral("/plain.json"));
+    else if (origin == QLatin1String("redirect to itself"))
+        answer = ContentServer::Answer::redirect(307, QStringLiteral("manifest.json"));
     server->serve(manifest_path, answer);
     server->serve(QStringLiteral("/plain.json"), "{}");
     App& window = app_for(content_origin);

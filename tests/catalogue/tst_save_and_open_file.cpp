@@ -133,7 +133,11 @@ void TestSaveAndOpenFile::saves_then_hands_over_on_macos()
     QCOMPARE(requests[0].path, served_path(value));
     QCOMPARE(requests[0].header(QStringLiteral("User-Agent")),
              QString::fromLatin1(browser_user_agent));
-    QVERIFY(!requests[0].has_header(QStringLiteral("Accept")));
+    QStringList names;
+    for (const auto& header : requests[0].headers)
+        names << header.first;
+    QCOMPARE(names, (QStringList{QStringLiteral("Host"), QStringLiteral("User-Agent"),
+                                 QStringLiteral("Connection")}));
 }
 
 void TestSaveAndOpenFile::saved_under_the_last_component_data()
@@ -201,7 +205,8 @@ void TestSaveAndOpenFile::failed_download_keeps_the_earlier_copy_data()
     QTest::newRow("error status") << ContentServer::Answer(404, "gone")
                                   << QStringLiteral("404 Not Found");
     QTest::newRow("body cut short")
-        << ContentServer::Answer(200, QByteArray(100000, 'x'), QStringLiteral("cut")) << QString();
+        << ContentServer::Answer(200, QByteArray(100000, 'x'), QStringLiteral("cut"))
+        << QStringLiteral("the connection closed before the whole answer arrived");
     QTest::newRow("no answer") << ContentServer::Answer(200, "x", QStringLiteral("silence"))
                                << QStringLiteral("no answer for 1 seconds");
 }
@@ -221,11 +226,7 @@ void TestSaveAndOpenFile::failed_download_keeps_the_earlier_copy()
     StdoutCapture output;
     download(value);
     const QStringList lines = output.lines();
-    QCOMPARE(lines.size(), 1);
-    QVERIFY2(lines[0].startsWith(QStringLiteral("Failed to download the file. Error: ")),
-             qPrintable(lines[0]));
-    if (!error.isEmpty())
-        QCOMPARE(lines[0], QStringLiteral("Failed to download the file. Error: ") + error);
+    QCOMPARE(lines, QStringList{QStringLiteral("Failed to download the file. Error: ") + error});
     QVERIFY(earlier.open(QIODevice::ReadOnly));
     QCOMPARE(earlier.readAll(), QByteArray("earlier copy"));
     QCOMPARE(files_in_program_folder(), QStringList{value}); // no partial file left beside it

@@ -102,11 +102,3 @@ QString ContentServer::Request::header(const QString& name) const
             return value;
     return QString();
 }
-
-bool ContentServer::Request::has_header(const QString& name) const
-{
-    for (const auto& header : headers)
-        if (header.first.compare(name, Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
-}

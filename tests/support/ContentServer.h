@@ -47,7 +47,6 @@ public:
         QString path; // below origin()
         QList<std::pair<QString, QString>> headers;
         QString header(const QString& name) const;
-        bool has_header(const QString& name) const;
     };
     // What the server received in this instance's folder, oldest first.
     QList<Request> requests();
