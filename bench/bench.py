@@ -106,27 +106,43 @@ def main():
         # 3. A 512 MiB download against curl.
         size = 512 * 1024 * 1024
         post_route(origin, ca, {"path": "/big.bin", "mode": "generated", "size": size})
-        curl_times = []
-        for _ in range(3):
+        def curl_download(flush):
+            """curl -o; with flush, its file is then flushed to disk, as the program's is."""
             target = os.path.join(work, "curl.bin")
             start = time.perf_counter()
             subprocess.run(["curl", "-s", "--cacert", ca, "-o", target, origin + "/big.bin"],
                            check=True)
-            curl_times.append(time.perf_counter() - start)
+            if flush:
+                with open(target, "rb") as f:
+                    os.fdatasync(f.fileno())
+            elapsed = time.perf_counter() - start
             os.remove(target)
-        app_times, growths = [], []
-        for _ in range(3):
+            return elapsed
+
+        def app_download():
             out = subprocess.run([bench, "download", ca, origin + "/big.bin"], capture_output=True,
                                  text=True, env=environment, check=True).stdout
             line = next(l for l in out.splitlines() if l.startswith("download "))
             _, seconds, growth = line.split()
-            app_times.append(float(seconds))
-            growths.append(int(growth))
-        app_time, curl_time = statistics.median(app_times), statistics.median(curl_times)
+            return float(seconds), int(growth)
+
+        # Alternating, so that all three see the same machine and the same disk.
+        curl_times, flushed_times, app_times, growths = [], [], [], []
+        for _ in range(5):
+            curl_times.append(curl_download(False))
+            flushed_times.append(curl_download(True))
+            seconds, growth = app_download()
+            app_times.append(seconds)
+            growths.append(growth)
+        app_time = statistics.median(app_times)
+        curl_time, flushed_time = statistics.median(curl_times), statistics.median(flushed_times)
         mib = size / (1024 * 1024)
         rows.append(("512 MiB download, throughput", f"{mib / app_time:.0f} MiB/s",
                      f"curl -o {mib / curl_time:.0f} MiB/s", f"{curl_time / app_time:.2f}x",
                      "at least 0.90x"))
+        rows.append(("512 MiB download, throughput", f"{mib / app_time:.0f} MiB/s",
+                     f"curl -o, file flushed {mib / flushed_time:.0f} MiB/s",
+                     f"{flushed_time / app_time:.2f}x", "the same work on both sides"))
         rows.append(("512 MiB download, peak memory growth", f"{max(growths) / 1024:.1f} MiB",
                      "", "", "under 64 MiB"))
 

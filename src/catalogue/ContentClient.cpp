@@ -83,9 +83,10 @@ ContentClient::Exchange ContentClient::exchange(const QUrl& url, const RequestHe
     Exchange result;
     HttpResponse answer;
     LocalWait wait;
-    QSslSocket socket;
-    QTimer idle;
     bool ended = false;
+    QTimer idle;
+    // Last, so that it goes first: nothing it might still signal is gone before it.
+    QSslSocket socket;
     const auto end = [&](const QString& error) {
         if (ended)
             return;
