@@ -118,17 +118,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 self.wfile.write(b"%x;piece=%d\r\n%s\r\n" % (len(piece), start, piece))
             self.wfile.write(b"0\r\nX-Trailer: done\r\n\r\n")
             return
-        if mode == "close":
-            # No length: the body ends where the connection does.
-            self.send_header("Connection", "close")
-            self.end_headers()
-            self.wfile.write(body)
-            self.wfile.flush()
-            self.close_connection = True
-            return
-        if mode == "cut":
-            # Promise twice the body, send half of that, and hang up.
-            self.send_header("Content-Length", str(2 * len(body) + 1))
+        if mode in ("close", "cut"):
+            # "close": no length, the body ends where the connection does.
+            # "cut": promise twice the body, send half of that, and hang up.
+            if mode == "cut":
+                self.send_header("Content-Length", str(2 * len(body) + 1))
             self.send_header("Connection", "close")
             self.end_headers()
             self.wfile.write(body)
