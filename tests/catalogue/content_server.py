@@ -12,7 +12,7 @@ the tests trust; "untrusted" with a self-signed certificate; "http", plain.
 Control, on any port:
   POST /__routes__    {"path", "status", "reason", "headers": {..}, "body_base64",
                        "mode": "normal" | "cut" | "silence" | "generated" | "chunked"
-                               | "close", "size"}
+                               | "close" | "trickle", "size"}
   GET  /__requests__?prefix=P   the requests received under P, oldest first,
                        each {"method", "path", "headers": [[name, value], ..]}
 """
@@ -131,6 +131,14 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return
         self.send_header("Content-Length", str(len(body)))
         self.end_headers()
+        if mode == "trickle":
+            # The body in eight pieces, 0.4 seconds apart.
+            step = max(1, -(-len(body) // 8))
+            for start in range(0, len(body), step):
+                time.sleep(0.4)
+                self.wfile.write(body[start:start + step])
+                self.wfile.flush()
+            return
         self.wfile.write(body)
 
 

@@ -4,6 +4,7 @@
 #include "support/StdoutCapture.h"
 #include "support/ThreadCount.h"
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QRegularExpression>
 #include <QTest>
@@ -24,6 +25,7 @@ private slots:
     void success_keeps_member_order_and_sends_the_headers();
     void answer_framings_data();
     void answer_framings();
+    void an_answer_that_keeps_coming_is_waited_for();
     void redirect_within_https_is_followed_data();
     void redirect_within_https_is_followed();
     void failures_data();
@@ -104,6 +106,23 @@ void TestGetManifest::answer_framings()
     const auto manifest = window.get_manifest(window.profiles_manifest_url);
     QVERIFY2(manifest, qPrintable(output.lines().join(u'\n')));
     QCOMPARE(QString::fromStdString(manifest->dump()), QString::fromUtf8(body).remove(u' '));
+}
+
+void TestGetManifest::an_answer_that_keeps_coming_is_waited_for()
+{
+    // The time limit is for silence, not for the whole answer: this one takes
+    // over three times the limit, with no pause as long as it.
+    const QByteArray body = R"({"Category": {"Device": {"Profile": "a.streamDeckProfile"}}})";
+    server->serve(manifest_path, ContentServer::Answer(200, body, QStringLiteral("trickle")));
+    App& window = app_for(server->origin());
+
+    StdoutCapture output;
+    QElapsedTimer clock;
+    clock.start();
+    const auto manifest = window.get_manifest(window.profiles_manifest_url);
+    QVERIFY2(manifest, qPrintable(output.lines().join(u'\n')));
+    QVERIFY(manifest->contains("Category"));
+    QVERIFY(clock.elapsed() > 3000);
 }
 
 void TestGetManifest::redirect_within_https_is_followed_data()
