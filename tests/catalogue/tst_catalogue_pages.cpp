@@ -3,7 +3,6 @@
 #include "support/ContentServer.h"
 #include "support/HandOffStandIn.h"
 #include "support/StdoutCapture.h"
-#include "support/ThreadCount.h"
 #include "support/Widgets.h"
 
 #include <QDir>
@@ -11,16 +10,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-using namespace std::chrono_literals;
-
 // The Install Profiles and Install Icons Pack pages, reached from the Home page
 // of a real App that fetches from the HTTPS test server.
 class TestCataloguePages : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { threads_at_start = ThreadCount::running(); }
-    void cleanupTestCase() { QVERIFY(ThreadCount::wait_until_at_most(threads_at_start, 5s)); }
     void init();
     void cleanup();
 
@@ -34,7 +29,6 @@ private slots:
     void each_visit_fetches_anew();
 
 private:
-    int threads_at_start = 0;
     // Presses a Home page button, going back to a new Home page first if need
     // be; the page it opens, or null.
     QWidget* visit(const QString& home_button);

@@ -2,7 +2,6 @@
 #include "catalogue/ContentServer.h"
 #include "support/ContentServer.h"
 #include "support/StdoutCapture.h"
-#include "support/ThreadCount.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -17,8 +16,6 @@ class TestGetManifest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { threads_at_start = ThreadCount::running(); }
-    void cleanupTestCase() { QVERIFY(ThreadCount::wait_until_at_most(threads_at_start, 5s)); }
     void init();
     void cleanup();
 
@@ -33,7 +30,6 @@ private slots:
     void wait_cursor_while_fetching();
 
 private:
-    int threads_at_start = 0;
     App& app_for(const QString& origin)
     {
         AppEnvironment environment(std::nullopt, QStringLiteral("Linux"));

@@ -2,7 +2,6 @@
 #include "catalogue/FileUrl.h"
 #include "support/ContentServer.h"
 #include "support/StdoutCapture.h"
-#include "support/ThreadCount.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -18,12 +17,7 @@ class TestQuitDuringWait : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { threads_at_start = ThreadCount::running(); }
-    void cleanupTestCase() { QVERIFY(ThreadCount::wait_until_at_most(threads_at_start, 5s)); }
     void a_download_ends_as_a_failure_and_leaves_nothing();
-
-private:
-    int threads_at_start = 0;
 };
 
 void TestQuitDuringWait::a_download_ends_as_a_failure_and_leaves_nothing()

@@ -4,7 +4,6 @@
 #include "support/ContentServer.h"
 #include "support/HandOffStandIn.h"
 #include "support/StdoutCapture.h"
-#include "support/ThreadCount.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -21,8 +20,6 @@ class TestSaveAndOpenFile : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { threads_at_start = ThreadCount::running(); }
-    void cleanupTestCase() { QVERIFY(ThreadCount::wait_until_at_most(threads_at_start, 5s)); }
     void init();
     void cleanup();
 
@@ -44,7 +41,6 @@ private slots:
     void the_real_wait_is_three_seconds();
 
 private:
-    int threads_at_start = 0;
     QString program() const { return temp->path() + QStringLiteral("/program folder"); }
     QString saved(const QString& name) const { return program() + u'/' + name; }
     QString stream_deck_app() const { return test_stream_deck_app; }

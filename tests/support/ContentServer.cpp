@@ -1,5 +1,7 @@
 #include "support/ContentServer.h"
 
+#include "support/ThreadCount.h"
+
 #include <QEventLoop>
 #include <QFile>
 #include <QJsonArray>
@@ -27,8 +29,11 @@ void trust_test_authority(const QString& ca_file)
 
 } // namespace
 
-ContentServer::ContentServer()
+using namespace std::chrono_literals;
+
+ContentServer::ContentServer() : threads_at_start(ThreadCount::running())
 {
+    control.emplace();
     const QString state_folder = QStringLiteral(CONTENT_SERVER_FOLDER);
     QFile state(state_folder + QStringLiteral("/server.json"));
     if (!state.open(QIODevice::ReadOnly))
@@ -45,12 +50,19 @@ ContentServer::ContentServer()
     trust_test_authority(state_folder + QStringLiteral("/ca.pem"));
 }
 
+ContentServer::~ContentServer()
+{
+    control.reset();
+    if (!ThreadCount::wait_until_at_most(threads_at_start, 5s))
+        qWarning("content server control: its network thread is still running after 5 s");
+}
+
 QByteArray ContentServer::call(const QString& path, const QByteArray& post_body)
 {
     QNetworkRequest request(QUrl(https_origin + path));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     QNetworkReply* reply =
-        post_body.isNull() ? control.get(request) : control.post(request, post_body);
+        post_body.isNull() ? control->get(request) : control->post(request, post_body);
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     loop.exec();

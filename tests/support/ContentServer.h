@@ -5,6 +5,7 @@
 #include <QNetworkAccessManager>
 #include <QString>
 
+#include <optional>
 #include <utility>
 
 // The tests' side of the content server process (tests/catalogue/content_server.py),
@@ -14,6 +15,10 @@
 class ContentServer {
 public:
     ContentServer();
+    // Waits until the thread of its network manager has ended (see ThreadCount).
+    ~ContentServer();
+    ContentServer(const ContentServer&) = delete;
+    ContentServer& operator=(const ContentServer&) = delete;
 
     struct Answer {
         Answer(int status, QByteArray body, QString mode = QStringLiteral("normal"))
@@ -30,7 +35,10 @@ public:
 
         int status;
         QByteArray body;
-        QString mode;   // "normal"; "cut": body cut short; "silence": no answer
+        // "normal"; "cut": body cut short; "silence": no answer; "chunked";
+        // "close": no length, the body ends with the connection; "trickle": the
+        // body in eight pieces, 0.4 s apart
+        QString mode;
         QString reason; // the status's usual phrase when empty
         QMap<QString, QString> headers;
     };
@@ -61,5 +69,6 @@ private:
     QString untrusted;
     QString http;
     QString folder;
-    QNetworkAccessManager control;
+    int threads_at_start;
+    std::optional<QNetworkAccessManager> control;
 };
