@@ -1,8 +1,10 @@
 #include "app/App.h"
 
+#include "app/DownloadProgress.h"
+#include "app/PageFrame.h"
 #include "app/StyleSheet.h"
 #include "app/SystemName.h"
-#include "catalogue/ContentClient.h"
+#include "catalogue/CatalogueOperations.h"
 #include "catalogue/ContentServer.h"
 
 #include <QIcon>
@@ -18,6 +20,17 @@ App::App(AppEnvironment environment) : environment(std::move(environment))
     profiles_manifest_url = urls.profiles_manifest_url;
     icons_url = urls.icons_url;
     icons_manifest_url = urls.icons_manifest_url;
+
+    CatalogueSettings catalogue_settings;
+    catalogue_settings.system_name = this->environment.system_name;
+    if (this->environment.locations)
+        catalogue_settings.stream_deck_app = this->environment.locations->stream_deck_app;
+    catalogue_settings.download_folder = this->environment.program_folder;
+    catalogue_settings.open_command = this->environment.open_command;
+    catalogue_settings.shell_open = this->environment.shell_open;
+    catalogue_settings.hand_off_wait = this->environment.hand_off_wait;
+    catalogue_settings.transfer_limits = this->environment.transfer_limits;
+    catalogue = std::make_unique<CatalogueOperations>(std::move(catalogue_settings));
 
     setWindowTitle(QStringLiteral("Vantorix Blender Components"));
     // Looked up in the working directory; a missing or unreadable file leaves the
@@ -39,15 +52,32 @@ App::App(AppEnvironment environment) : environment(std::move(environment))
 
 App::~App() = default;
 
-ContentClient& App::content_client()
+std::optional<Manifest> App::get_manifest(const QString& url)
 {
-    if (!client)
-        client = std::make_unique<ContentClient>(environment.idle_limit);
-    return *client;
+    return catalogue->get_manifest(url);
+}
+
+void App::save_and_open_file(const QString& filename, const QString& url)
+{
+    // The page that asked shows the download's progress at its foot.
+    DownloadProgress* progress = stack->currentWidget()->findChild<DownloadProgress*>();
+    catalogue->save_and_open_file(filename, url, [progress](const DownloadStatus& status) {
+        if (progress)
+            progress->show_status(status.file_name, status.progress.received, status.progress.total,
+                                  status.running);
+    });
+}
+
+Outcome<> App::open_file(const QString& file_path)
+{
+    return catalogue->open_file(file_path);
 }
 
 void App::finish_page(QWidget* page)
 {
+    // A sub-page's download bar stands below everything else on it.
+    if (auto* progress = page->findChild<DownloadProgress*>())
+        page->layout()->addWidget(progress);
     stack->addWidget(page);
     stack->setCurrentWidget(page);
 }

@@ -9,7 +9,7 @@
 #include <memory>
 #include <optional>
 
-class ContentClient;
+class CatalogueOperations;
 class QStackedWidget;
 struct PageFrame;
 
@@ -33,7 +33,7 @@ public:
     // The content server: manifests, downloads and the hand-off to the Stream Deck app.
     std::optional<Manifest> get_manifest(const QString& url);
     void save_and_open_file(const QString& filename, const QString& url);
-    QString open_file(const QString& file_path);
+    Outcome<> open_file(const QString& file_path);
 
     QStackedWidget* stack = nullptr;
 
@@ -44,11 +44,9 @@ public:
     QString icons_manifest_url;
 
 private:
-    ContentClient& content_client();
-
     PageFrame make_page_frame(const QString& title, const QString& description, bool large_title);
     void finish_page(QWidget* page);
 
     AppEnvironment environment;
-    std::unique_ptr<ContentClient> client; // made on first use: start-up needs no network
+    std::unique_ptr<CatalogueOperations> catalogue;
 };

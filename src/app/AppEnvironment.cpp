@@ -18,7 +18,10 @@ QString AppEnvironment::default_content_origin()
     return built_in_content_origin();
 }
 
-QString AppEnvironment::default_shell_open(const QString& target)
+Outcome<> AppEnvironment::default_shell_open(const QString& target)
 {
-    return QString::fromStdString(::shell_open(target.toStdWString()));
+    const std::string failure = ::shell_open(target.toStdWString());
+    if (!failure.empty())
+        return Failure{QString::fromStdString(failure)};
+    return {};
 }

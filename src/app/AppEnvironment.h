@@ -1,6 +1,8 @@
 #pragma once
 
+#include "app/Outcome.h"
 #include "app/PlatformLocations.h"
+#include "catalogue/ContentClient.h"
 
 #include <QString>
 
@@ -25,14 +27,14 @@ struct AppEnvironment {
     QString program_folder;
     // The macOS command that opens an application or a file.
     QString open_command = QStringLiteral("/usr/bin/open");
-    // The Windows shell's open action; an empty text means success.
-    std::function<QString(const QString& target)> shell_open = default_shell_open;
+    // The Windows shell's open action.
+    std::function<Outcome<>(const QString& target)> shell_open = default_shell_open;
     // The pause between starting the Stream Deck app and handing it a file.
     std::chrono::milliseconds hand_off_wait{3000};
-    // How long a fetch or download may receive nothing before it fails.
-    std::chrono::milliseconds idle_limit{30000};
+    // Time and size limits of fetches and downloads, and the authorities trusted.
+    TransferLimits transfer_limits;
 
     static AppEnvironment of_this_computer();
     static QString default_content_origin();
-    static QString default_shell_open(const QString& target);
+    static Outcome<> default_shell_open(const QString& target);
 };

@@ -1,6 +1,7 @@
 #include "app/PageFrame.h"
 
 #include "app/App.h"
+#include "app/DownloadProgress.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -34,5 +35,7 @@ PageFrame App::make_page_frame(const QString& title, const QString& description,
     description_label->setAlignment(Qt::AlignLeft);
     description_label->setWordWrap(true);
 
+    // Placed at the page's foot when the page is finished.
+    new DownloadProgress(page);
     return PageFrame{page, layout, content, description_label};
 }

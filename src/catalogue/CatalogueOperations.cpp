@@ -1,34 +1,22 @@
-#include "app/App.h"
+#include "catalogue/CatalogueOperations.h"
+
 #include "app/Diagnostics.h"
+#include "app/PlatformLocations.h"
 #include "app/SystemName.h"
-#include "catalogue/ContentClient.h"
 #include "catalogue/ContentServer.h"
 #include "catalogue/LocalWait.h"
+#include "catalogue/SavedFileName.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
-#include <QRegularExpression>
-#include <QUrl>
+#include <QSaveFile>
 
 namespace {
 
-// Manifests are small; anything near this is not one.
-constexpr qint64 manifest_size_limit = 16 * 1024 * 1024;
-
 const QString download_failed = QStringLiteral("Failed to download the file. Error: ");
 
-QUrl address(const QString& url)
-{
-    return QUrl::fromEncoded(url.toUtf8(), QUrl::StrictMode);
-}
-
-// The last component of a file value; "/" and "\" both separate components.
-QString last_component(const QString& file_value)
-{
-    static const QRegularExpression separators(QStringLiteral("[/\\\\]"));
-    return file_value.split(separators).last();
-}
+const QByteArray user_agent_header = QByteArrayLiteral("User-Agent: ") + browser_user_agent;
 
 bool is_stream_deck_content(const QString& path)
 {
@@ -37,7 +25,7 @@ bool is_stream_deck_content(const QString& path)
 }
 
 // Runs the macOS "open" command on one argument and waits for its exit status.
-QString run_open(const QString& command, const QString& argument)
+Outcome<> run_open(const QString& command, const QString& argument)
 {
     // The wait outlives the process, whose end it hears of.
     LocalWait wait;
@@ -52,89 +40,156 @@ QString run_open(const QString& command, const QString& argument)
     if (!wait.run()) {
         process.kill();
         process.waitForFinished();
-        return QStringLiteral("the program is closing");
+        return Failure{QStringLiteral("the program is closing")};
     }
     if (process.error() == QProcess::FailedToStart)
-        return QStringLiteral("cannot run ") + command + QStringLiteral(": ") +
-               process.errorString();
+        return Failure{QStringLiteral("cannot run ") + command + QStringLiteral(": ") +
+                       process.errorString()};
     if (process.exitStatus() != QProcess::NormalExit)
-        return QStringLiteral("\"open ") + argument + QStringLiteral("\" crashed");
+        return Failure{QStringLiteral("\"open ") + argument + QStringLiteral("\" crashed")};
     if (process.exitCode() != 0)
-        return QStringLiteral("\"open ") + argument + QStringLiteral("\" ended with exit status ") +
-               QString::number(process.exitCode());
-    return QString();
+        return Failure{QStringLiteral("\"open ") + argument +
+                       QStringLiteral("\" ended with exit status ") +
+                       QString::number(process.exitCode())};
+    return {};
 }
+
+// A download's file: written to a temporary file beside it as the body arrives,
+// and put in place only once the whole body is there. Until then an earlier copy
+// stays as it was, and a failure leaves nothing behind.
+class SavedFile : public DownloadTarget {
+public:
+    SavedFile(const QString& folder, Outcome<QString> name)
+        : folder(folder), name(std::move(name)),
+          path(this->name ? QDir::toNativeSeparators(QDir(folder).filePath(this->name.value()))
+                          : QString())
+    {
+    }
+
+    const QString& local_path() const { return path; }
+
+    Outcome<> open() override
+    {
+        if (!name)
+            return Failure{name.reason()};
+        // The name is a plain one; this holds it to the download folder all the same.
+        if (QFileInfo(path).absolutePath() != QFileInfo(folder).absoluteFilePath())
+            return Failure{u'"' + name.value() +
+                           QStringLiteral("\" does not name a file in the download folder")};
+        file.setFileName(path);
+        if (!file.open(QIODevice::WriteOnly))
+            return Failure{file.errorString()};
+        return {};
+    }
+
+    Outcome<> write(QByteArrayView piece) override
+    {
+        if (file.write(piece.data(), piece.size()) != piece.size())
+            return Failure{file.errorString()};
+        return {};
+    }
+
+    Outcome<> commit()
+    {
+        if (!file.commit())
+            return Failure{file.errorString()};
+        return {};
+    }
+
+private:
+    QString folder;
+    Outcome<QString> name;
+    QString path;
+    QSaveFile file;
+};
 
 } // namespace
 
-std::optional<Manifest> App::get_manifest(const QString& url)
+CatalogueOperations::CatalogueOperations(CatalogueSettings settings) : settings(std::move(settings))
 {
-    const ContentClient::Answer answer = content_client().fetch(
-        address(url),
-        {{QByteArrayLiteral("Accept"), QByteArrayLiteral("application/json")},
-         {QByteArrayLiteral("User-Agent"), browser_user_agent}},
-        manifest_size_limit);
-    if (!answer.body) {
-        print_line(QStringLiteral("Failed to retrieve the file. Error: ") + answer.error);
+}
+
+CatalogueOperations::~CatalogueOperations() = default;
+
+ContentClient& CatalogueOperations::client()
+{
+    if (!content_client)
+        content_client = std::make_unique<ContentClient>(settings.transfer_limits);
+    return *content_client;
+}
+
+std::optional<Manifest> CatalogueOperations::get_manifest(const QString& url)
+{
+    const Outcome<QByteArray> answer =
+        client().fetch(url, {QByteArrayLiteral("Accept: application/json"), user_agent_header});
+    if (!answer) {
+        print_line(QStringLiteral("Failed to retrieve the file. Error: ") + answer.reason());
         return std::nullopt;
     }
-    std::optional<Manifest> manifest = parse_manifest(*answer.body);
+    std::optional<Manifest> manifest = parse_manifest(answer.value());
     if (!manifest)
         print_line(QStringLiteral("Failed to decode JSON from the response."));
     return manifest;
 }
 
-void App::save_and_open_file(const QString& filename, const QString& url)
+void CatalogueOperations::save_and_open_file(const QString& filename, const QString& url,
+                                             const DownloadObserver& observer)
 {
-    // Always directly in the program folder, whatever folders the value names.
-    const QString name = last_component(filename);
-    const QString local_file =
-        QDir::toNativeSeparators(QDir(environment.program_folder).filePath(name));
-    QString names_no_file;
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
-        names_no_file = u'"' + filename + QStringLiteral("\" does not name a file");
+    const Outcome<QString> name = saved_file_name(filename, settings.system_name);
+    SavedFile saved(settings.download_folder, name);
+    const QString shown_name = name ? name.value() : filename;
+    const auto report = [&observer, &shown_name](TransferProgress progress, bool running) {
+        if (observer)
+            observer(DownloadStatus{shown_name, progress, running});
+    };
 
-    const QString error = content_client().download(
-        address(url), {{QByteArrayLiteral("User-Agent"), browser_user_agent}}, local_file,
-        names_no_file);
-    if (!error.isEmpty()) {
-        print_line(download_failed + error);
+    report({}, true);
+    Outcome<> downloaded =
+        client().download(url, {user_agent_header}, saved,
+                          [&report](TransferProgress progress) { report(progress, true); });
+    if (downloaded)
+        downloaded = saved.commit();
+    report({}, false);
+    if (!downloaded) {
+        print_line(download_failed + downloaded.reason());
         return;
     }
+
+    const QString& local_file = saved.local_path();
     if (!QFileInfo::exists(local_file)) {
         print_line(QStringLiteral("File not found after download attempt: ") + local_file);
         return;
     }
     print_line(QStringLiteral("File successfully downloaded and saved as ") + local_file);
-    if (const QString hand_off_error = open_file(local_file); !hand_off_error.isEmpty())
-        print_line(download_failed + hand_off_error);
+    if (const Outcome<> handed_over = open_file(local_file); !handed_over)
+        print_line(download_failed + handed_over.reason());
 }
 
-QString App::open_file(const QString& file_path)
+Outcome<> CatalogueOperations::open_file(const QString& file_path)
 {
     // Opening a file with the system's handler runs it if it is a program or a
     // script: only Stream Deck content is handed over.
     if (!is_stream_deck_content(file_path)) {
         print_line(QStringLiteral("Not opened, not a Stream Deck profile or icon pack: ") +
                    file_path);
-        return QString();
+        return {};
     }
 
-    const QString& system = environment.system_name;
+    const QString& system = settings.system_name;
     if (system != windows_system_name && system != macos_system_name) {
         print_line(unsupported_system_notice);
-        return QString();
+        return {};
     }
-    if (!environment.locations)
-        return QStringLiteral("the Stream Deck app's location is not known");
+    if (!settings.stream_deck_app)
+        return Failure{QStringLiteral("the Stream Deck app's location is not known")};
 
-    const auto open = [&](const QString& target) {
-        return system == windows_system_name ? environment.shell_open(target)
-                                             : run_open(environment.open_command, target);
+    const auto open = [this, &system](const QString& target) {
+        return system == windows_system_name ? settings.shell_open(target)
+                                             : run_open(settings.open_command, target);
     };
-    if (QString error = open(environment.locations->stream_deck_app); !error.isEmpty())
-        return error;
-    if (!LocalWait::pause(environment.hand_off_wait))
-        return QStringLiteral("the program is closing");
+    if (Outcome<> started = open(*settings.stream_deck_app); !started)
+        return started;
+    if (!LocalWait::pause(settings.hand_off_wait))
+        return Failure{QStringLiteral("the program is closing")};
     return open(file_path);
 }

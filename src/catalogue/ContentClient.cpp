@@ -1,211 +1,456 @@
 #include "catalogue/ContentClient.h"
 
-#include "catalogue/HttpResponse.h"
 #include "catalogue/LocalWait.h"
+#include "catalogue/TlsPolicy.h"
 
-#include <QSaveFile>
-#include <QSslSocket>
+#include <QElapsedTimer>
+#include <QNetworkProxyFactory>
+#include <QSocketNotifier>
 #include <QTimer>
+#include <QUrl>
+
+// The bitmask protocol options are kept for a libcurl older than 7.85, which
+// lacks the text forms; newer headers mark them deprecated.
+#define CURL_DISABLE_DEPRECATION
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <map>
+#include <optional>
 
 namespace {
 
-constexpr int default_https_port = 443;
-constexpr int redirect_limit = 20;
-constexpr qsizetype read_size = 1024 * 1024;
+constexpr long max_redirects = 20;
+// Large reads keep a download's cost per byte low: fewer callbacks and writes.
+constexpr long receive_buffer_size = 128 * 1024;
+constexpr qint64 progress_interval_ms = 100;
 
-QByteArray request_for(const QUrl& url, const RequestHeaders& headers)
+void initialise_curl_once()
 {
-    QByteArray target = url.path(QUrl::FullyEncoded).toLatin1();
-    if (target.isEmpty())
-        target = "/";
-    if (url.hasQuery())
-        target += '?' + url.query(QUrl::FullyEncoded).toLatin1();
-    QByteArray host = url.host(QUrl::FullyEncoded).toLatin1();
-    if (host.contains(':'))
-        host = '[' + host + ']'; // an IPv6 address
-    if (url.port() != -1)
-        host += ':' + QByteArray::number(url.port());
-
-    QByteArray request = "GET " + target + " HTTP/1.1\r\nHost: " + host + "\r\n";
-    for (const auto& [name, value] : headers)
-        request += name + ": " + value + "\r\n";
-    // One request per connection: the answer's end is never in doubt.
-    request += "Connection: close\r\n\r\n";
-    return request;
+    static const bool initialised = [] {
+        curl_global_init(CURL_GLOBAL_DEFAULT);
+        return true;
+    }();
+    Q_UNUSED(initialised);
 }
 
-bool is_redirect(int status)
-{
-    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
-}
+// The proxy that the system's settings name for `url` (PAC and system settings
+// on Windows and macOS, the https_proxy variable on Linux), as curl takes it:
+// an empty text for a direct connection.
+struct ProxyChoice {
+    QByteArray address;
+    QByteArray user;
+    QByteArray password;
+};
 
-// An error status is told by its number and reason phrase ("404 Not Found").
-QString describe_status(const HttpResponse& answer)
+ProxyChoice system_proxy_for(const QString& url)
 {
-    const QString number = QString::number(answer.status());
-    return answer.reason().isEmpty() ? number : number + u' ' + answer.reason();
-}
-
-QString seconds_text(std::chrono::milliseconds duration)
-{
-    return QString::number(static_cast<double>(duration.count()) / 1000.0);
+    const QList<QNetworkProxy> proxies =
+        QNetworkProxyFactory::systemProxyForQuery(QNetworkProxyQuery(QUrl(url)));
+    for (const QNetworkProxy& proxy : proxies) {
+        QByteArray scheme;
+        if (proxy.type() == QNetworkProxy::HttpProxy)
+            scheme = "http://";
+        else if (proxy.type() == QNetworkProxy::Socks5Proxy)
+            scheme = "socks5h://";
+        else if (proxy.type() == QNetworkProxy::NoProxy)
+            break;
+        else
+            continue;
+        QUrl address;
+        address.setHost(proxy.hostName());
+        return ProxyChoice{scheme + address.host(QUrl::FullyEncoded).toUtf8() + ':' +
+                               QByteArray::number(proxy.port()),
+                           proxy.user().toUtf8(), proxy.password().toUtf8()};
+    }
+    return {};
 }
 
 } // namespace
 
-ContentClient::ContentClient(std::chrono::milliseconds idle_limit)
-    : idle_limit(idle_limit), buffer(read_size, Qt::Uninitialized)
+QString describe_size(qint64 bytes)
 {
+    if (bytes >= (qint64(1) << 30) && bytes % (qint64(1) << 30) == 0)
+        return QString::number(bytes >> 30) + QStringLiteral(" GiB");
+    if (bytes >= (qint64(1) << 20) && bytes % (qint64(1) << 20) == 0)
+        return QString::number(bytes >> 20) + QStringLiteral(" MiB");
+    return QString::number(bytes) + QStringLiteral(" bytes");
 }
 
-QString ContentClient::run(const QUrl& url, const RequestHeaders& headers, const BodySink& on_body)
-{
-    QUrl next = url;
-    for (int redirects = 0;; ++redirects) {
-        // Checked for every address, so a redirect to anything but https: stops here.
-        if (!next.isValid())
-            return QStringLiteral("not a valid address: ") + next.errorString();
-        if (next.scheme() != QLatin1String("https") || next.host().isEmpty())
-            return QStringLiteral("only https: addresses are fetched, not ") +
-                   next.toDisplayString();
-        Exchange result = exchange(next, headers, on_body);
-        if (!result.redirect)
-            return result.error;
-        if (redirects == redirect_limit)
-            return QStringLiteral("more than %1 redirects").arg(redirect_limit);
-        next = *result.redirect;
+// libcurl's multi handle, its sockets watched by the GUI thread's event loop and
+// its time-outs kept by one timer.
+class ContentClient::Driver {
+public:
+    Driver() : multi(curl_multi_init())
+    {
+        timer.setSingleShot(true);
+        QObject::connect(&timer, &QTimer::timeout, [this] { act(CURL_SOCKET_TIMEOUT, 0); });
+        curl_multi_setopt(multi, CURLMOPT_SOCKETFUNCTION, &Driver::on_socket);
+        curl_multi_setopt(multi, CURLMOPT_SOCKETDATA, this);
+        curl_multi_setopt(multi, CURLMOPT_TIMERFUNCTION, &Driver::on_timer);
+        curl_multi_setopt(multi, CURLMOPT_TIMERDATA, this);
     }
-}
 
-ContentClient::Exchange ContentClient::exchange(const QUrl& url, const RequestHeaders& headers,
-                                                const BodySink& on_body)
-{
-    Exchange result;
-    HttpResponse answer;
-    LocalWait wait;
-    bool ended = false;
-    QTimer idle;
-    // Last, so that it goes first: nothing it might still signal is gone before it.
-    QSslSocket socket;
-    const auto end = [&](const QString& error) {
-        if (ended)
-            return;
-        ended = true;
-        result.error = error;
-        idle.stop();
-        socket.abort();
-        wait.finish();
-    };
-    // Acts on the head once it has arrived: a redirect or an error status ends
-    // the exchange there, and only a success answer's body is read.
-    const auto act_on_head = [&] {
-        const int status = answer.status();
-        if (is_redirect(status)) {
-            if (const auto location = answer.field("Location")) {
-                result.redirect = url.resolved(QUrl(QString::fromUtf8(*location)));
-                end(QString());
-                return;
-            }
-        }
-        if (status < 200 || status > 299)
-            end(describe_status(answer));
-    };
-    // Hands everything that has arrived to the answer, and its body to `on_body`.
-    const auto take_arrived = [&] {
-        while (!ended) {
-            const qint64 got = socket.read(buffer.data(), buffer.size());
-            if (got <= 0)
-                return;
-            QByteArrayView arrived(buffer.constData(), static_cast<qsizetype>(got));
-            while (!ended && !arrived.isEmpty()) {
-                const bool head_before = answer.state() == HttpResponse::State::Head;
-                const HttpResponse::Piece piece = answer.read(arrived);
-                arrived = arrived.sliced(piece.used);
-                if (answer.state() == HttpResponse::State::Failed) {
-                    end(answer.error());
-                    return;
-                }
-                if (head_before && answer.state() != HttpResponse::State::Head)
-                    act_on_head();
-                if (!ended && !piece.body.isEmpty())
-                    if (const QString error = on_body(piece.body); !error.isEmpty())
-                        end(error);
-                if (answer.state() == HttpResponse::State::Done)
-                    end(on_body({}));
-            }
-        }
-    };
+    ~Driver()
+    {
+        curl_multi_cleanup(multi);
+        sockets.clear();
+    }
 
-    idle.setSingleShot(true);
-    idle.setInterval(idle_limit);
-    QObject::connect(&idle, &QTimer::timeout, [&] {
-        end(QStringLiteral("no answer for ") + seconds_text(idle_limit) +
-            QStringLiteral(" seconds"));
-    });
-    QObject::connect(&socket, &QSslSocket::encrypted, [&] {
-        idle.start();
-        socket.write(request_for(url, headers));
-    });
-    QObject::connect(&socket, &QIODevice::readyRead, [&] {
-        idle.start();
-        take_arrived();
-    });
-    QObject::connect(&socket, &QAbstractSocket::disconnected, [&] {
-        take_arrived();
+    // Runs one transfer to its end and gives curl's result; no result when the
+    // program began to close first.
+    std::optional<CURLcode> perform(CURL* easy)
+    {
+        if (LocalWait::closing())
+            return std::nullopt;
+        result.reset();
+        current = easy;
+        if (const CURLMcode added = curl_multi_add_handle(multi, easy); added != CURLM_OK)
+            return CURLE_FAILED_INIT;
+        LocalWait local;
+        wait = &local;
+        const bool ended = local.run();
+        wait = nullptr;
+        curl_multi_remove_handle(multi, easy);
+        current = nullptr;
         if (!ended)
-            end(answer.close() ? on_body({}) : answer.error());
-    });
-    QObject::connect(&socket, &QAbstractSocket::errorOccurred,
-                     [&](QAbstractSocket::SocketError error) {
-                         // The end of the connection can end an answer: see disconnected.
-                         if (error != QAbstractSocket::RemoteHostClosedError)
-                             end(socket.errorString());
-                     });
-
-    // The certificate is verified against the host name; any fault ends the
-    // handshake with an error.
-    socket.connectToHostEncrypted(url.host(), static_cast<quint16>(url.port(default_https_port)));
-    idle.start();
-    if (!wait.run())
-        end(QStringLiteral("the program is closing"));
-    return result;
-}
-
-ContentClient::Answer ContentClient::fetch(const QUrl& url, const RequestHeaders& headers,
-                                           qint64 size_limit)
-{
-    QByteArray body;
-    const QString error = run(url, headers, [&](QByteArrayView piece) {
-        if (body.size() + piece.size() > size_limit)
-            return QStringLiteral("the answer is larger than ") + QString::number(size_limit) +
-                   QStringLiteral(" bytes");
-        body.append(piece);
-        return QString();
-    });
-    if (!error.isEmpty())
-        return Answer{std::nullopt, error};
-    return Answer{body, QString()};
-}
-
-QString ContentClient::download(const QUrl& url, const RequestHeaders& headers,
-                                const QString& target, const QString& target_error)
-{
-    QSaveFile file(target);
-    // The file is created only once a success answer has begun to arrive.
-    const QString error = run(url, headers, [&](QByteArrayView piece) {
-        if (!target_error.isEmpty())
-            return target_error;
-        if (!file.isOpen() && !file.open(QIODevice::WriteOnly))
-            return file.errorString();
-        if (file.write(piece.data(), piece.size()) != piece.size())
-            return file.errorString();
-        return QString();
-    });
-    if (!error.isEmpty()) {
-        file.cancelWriting();
-        return error;
+            return std::nullopt;
+        return result;
     }
-    if (!file.commit())
-        return file.errorString();
-    return QString();
+
+private:
+    struct Watch {
+        std::unique_ptr<QSocketNotifier> read;
+        std::unique_ptr<QSocketNotifier> write;
+    };
+
+    static int on_socket(CURL*, curl_socket_t socket, int what, void* self, void*)
+    {
+        static_cast<Driver*>(self)->watch(socket, what);
+        return 0;
+    }
+
+    static int on_timer(CURLM*, long timeout_ms, void* self)
+    {
+        auto& timer = static_cast<Driver*>(self)->timer;
+        if (timeout_ms < 0)
+            timer.stop();
+        else
+            timer.start(static_cast<int>(qMin<long>(timeout_ms, 24L * 3600 * 1000)));
+        return 0;
+    }
+
+    void watch(curl_socket_t socket, int what)
+    {
+        if (what == CURL_POLL_REMOVE) {
+            const auto found = sockets.find(socket);
+            if (found == sockets.end())
+                return;
+            // curl may drop a socket from inside that socket's own signal.
+            for (auto* notifier : {found->second.read.release(), found->second.write.release()})
+                if (notifier) {
+                    notifier->setEnabled(false);
+                    notifier->deleteLater();
+                }
+            sockets.erase(found);
+            return;
+        }
+        Watch& watched = sockets[socket];
+        enable(watched.read, socket, QSocketNotifier::Read, CURL_CSELECT_IN,
+               what == CURL_POLL_IN || what == CURL_POLL_INOUT);
+        enable(watched.write, socket, QSocketNotifier::Write, CURL_CSELECT_OUT,
+               what == CURL_POLL_OUT || what == CURL_POLL_INOUT);
+    }
+
+    void enable(std::unique_ptr<QSocketNotifier>& notifier, curl_socket_t socket,
+                QSocketNotifier::Type type, int event, bool wanted)
+    {
+        if (!notifier && wanted) {
+            notifier = std::make_unique<QSocketNotifier>(static_cast<qintptr>(socket), type);
+            QObject::connect(notifier.get(), &QSocketNotifier::activated,
+                             [this, socket, event] { act(socket, event); });
+        } else if (notifier) {
+            notifier->setEnabled(wanted);
+        }
+    }
+
+    void act(curl_socket_t socket, int events)
+    {
+        int running = 0;
+        curl_multi_socket_action(multi, socket, events, &running);
+        int left = 0;
+        while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+            if (message->msg != CURLMSG_DONE || message->easy_handle != current)
+                continue;
+            result = message->data.result;
+            if (wait)
+                wait->finish();
+        }
+    }
+
+    CURLM* multi;
+    QTimer timer;
+    std::map<curl_socket_t, Watch> sockets;
+    CURL* current = nullptr;
+    LocalWait* wait = nullptr;
+    std::optional<CURLcode> result;
+};
+
+// One request: its curl handle, its settings, and what its answer has shown so far.
+class ContentClient::Transfer {
+public:
+    Transfer(const QString& url, const RequestHeaders& headers, qint64 size_limit,
+             const TransferLimits& limits)
+        : easy(curl_easy_init()), url(url), size_limit(size_limit)
+    {
+        for (const QByteArray& header : headers)
+            header_list = curl_slist_append(header_list, header.constData());
+        // Nothing but the caller's headers: curl's own Accept goes unless the
+        // caller sends one.
+        const bool has_accept = std::any_of(headers.cbegin(), headers.cend(), [](const auto& h) {
+            return h.toLower().startsWith("accept:");
+        });
+        if (!has_accept)
+            header_list = curl_slist_append(header_list, "Accept:");
+        error_text[0] = '\0';
+        configure(limits);
+    }
+
+    ~Transfer()
+    {
+        curl_easy_cleanup(easy);
+        curl_slist_free_all(header_list);
+    }
+
+    Transfer(const Transfer&) = delete;
+    Transfer& operator=(const Transfer&) = delete;
+
+    CURL* handle() const { return easy; }
+    // The first setting this libcurl refused, if any: the transfer must not run
+    // without it.
+    const std::optional<Failure>& setup_failure() const { return refused; }
+
+    // Takes the body of a success answer, piece by piece.
+    std::function<Outcome<>(QByteArrayView)> body_sink;
+    std::function<void(TransferProgress)> progress;
+
+    // The transfer's outcome from curl's result.
+    Outcome<> outcome(std::optional<CURLcode> code) const
+    {
+        if (!code)
+            return Failure{QStringLiteral("the program is closing")};
+        if (stopped)
+            return *stopped;
+        if (*code == CURLE_FILESIZE_EXCEEDED)
+            return too_large();
+        if (*code != CURLE_OK)
+            return Failure{error_text[0] != '\0' ? QString::fromUtf8(error_text).trimmed()
+                                                 : QString::fromUtf8(curl_easy_strerror(*code))};
+        if (!success_status())
+            return Failure{status_text()};
+        return {};
+    }
+
+private:
+    template <typename Value> void set(CURLoption option, Value value)
+    {
+        if (refused)
+            return;
+        if (const CURLcode code = curl_easy_setopt(easy, option, value); code != CURLE_OK)
+            refused = Failure{QStringLiteral("this libcurl refuses setting %1 (%2)")
+                                  .arg(static_cast<int>(option))
+                                  .arg(QString::fromUtf8(curl_easy_strerror(code)))};
+    }
+
+    void configure(const TransferLimits& limits)
+    {
+        if (!easy) {
+            refused = Failure{QStringLiteral("libcurl could not start a transfer")};
+            return;
+        }
+        url_bytes = url.toUtf8();
+        set(CURLOPT_URL, url_bytes.constData());
+        set(CURLOPT_HTTPGET, 1L);
+        set(CURLOPT_HTTP_VERSION, long{CURL_HTTP_VERSION_1_1});
+        if (curl_version_info(CURLVERSION_NOW)->version_num >= 0x075500) {
+            set(CURLOPT_PROTOCOLS_STR, "https");
+            set(CURLOPT_REDIR_PROTOCOLS_STR, "https");
+        } else {
+            set(CURLOPT_PROTOCOLS, long{CURLPROTO_HTTPS});
+            set(CURLOPT_REDIR_PROTOCOLS, long{CURLPROTO_HTTPS});
+        }
+        set(CURLOPT_FOLLOWLOCATION, 1L);
+        set(CURLOPT_MAXREDIRS, max_redirects);
+        set(CURLOPT_SSL_VERIFYPEER, 1L);
+        set(CURLOPT_SSL_VERIFYHOST, 2L);
+        if (revocation_checked_best_effort())
+            set(CURLOPT_SSL_OPTIONS, long{CURLSSLOPT_REVOKE_BEST_EFFORT});
+        if (!limits.ca_file.isEmpty()) {
+            ca_file = limits.ca_file.toUtf8();
+            set(CURLOPT_CAINFO, ca_file.constData());
+        }
+        set(CURLOPT_CONNECTTIMEOUT, static_cast<long>(limits.connect_timeout.count()));
+        set(CURLOPT_LOW_SPEED_LIMIT, 1L);
+        set(CURLOPT_LOW_SPEED_TIME, static_cast<long>(limits.stall_time.count()));
+        set(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(size_limit));
+        set(CURLOPT_HTTPHEADER, header_list);
+        proxy = system_proxy_for(url);
+        set(CURLOPT_PROXY, proxy.address.constData());
+        if (!proxy.user.isEmpty()) {
+            set(CURLOPT_PROXYUSERNAME, proxy.user.constData());
+            set(CURLOPT_PROXYPASSWORD, proxy.password.constData());
+        }
+        set(CURLOPT_NOSIGNAL, 1L);
+        set(CURLOPT_BUFFERSIZE, receive_buffer_size);
+        set(CURLOPT_ERRORBUFFER, error_text);
+        set(CURLOPT_HEADERFUNCTION, &Transfer::on_header);
+        set(CURLOPT_HEADERDATA, this);
+        set(CURLOPT_WRITEFUNCTION, &Transfer::on_body);
+        set(CURLOPT_WRITEDATA, this);
+        set(CURLOPT_XFERINFOFUNCTION, &Transfer::on_progress);
+        set(CURLOPT_XFERINFODATA, this);
+        set(CURLOPT_NOPROGRESS, 0L);
+    }
+
+    bool success_status() const
+    {
+        long code = 0;
+        curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code);
+        return code >= 200 && code <= 299;
+    }
+
+    // "404 Not Found": the final status line without its protocol version.
+    QString status_text() const
+    {
+        const qsizetype space = status_line.indexOf(' ');
+        if (space < 0) {
+            long code = 0;
+            curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code);
+            return QStringLiteral("the server answered with status %1").arg(code);
+        }
+        return QString::fromUtf8(status_line.mid(space + 1));
+    }
+
+    Failure too_large() const
+    {
+        return Failure{QStringLiteral("the answer is larger than ") + describe_size(size_limit)};
+    }
+
+    static size_t on_header(char* data, size_t, size_t size, void* self)
+    {
+        auto& transfer = *static_cast<Transfer*>(self);
+        const QByteArrayView line(data, static_cast<qsizetype>(size));
+        // Interim answers, a proxy's and redirects come first; the last is final.
+        if (line.startsWith("HTTP/"))
+            transfer.status_line = line.trimmed().toByteArray();
+        return size;
+    }
+
+    static size_t on_body(char* data, size_t, size_t size, void* self)
+    {
+        auto& transfer = *static_cast<Transfer*>(self);
+        if (!transfer.body_started) {
+            if (!transfer.success_status()) {
+                transfer.stopped = Failure{transfer.status_text()};
+                return 0;
+            }
+            transfer.body_started = true;
+        }
+        transfer.received += static_cast<qint64>(size);
+        // The announced size is held to the limit by curl; a body that keeps
+        // coming past it is stopped here.
+        if (transfer.received > transfer.size_limit) {
+            transfer.stopped = transfer.too_large();
+            return 0;
+        }
+        if (transfer.body_sink) {
+            const Outcome<> taken =
+                transfer.body_sink(QByteArrayView(data, static_cast<qsizetype>(size)));
+            if (!taken) {
+                transfer.stopped = Failure{taken.reason()};
+                return 0;
+            }
+        }
+        return size;
+    }
+
+    static int on_progress(void* self, curl_off_t total, curl_off_t now, curl_off_t, curl_off_t)
+    {
+        auto& transfer = *static_cast<Transfer*>(self);
+        if (!transfer.progress || !transfer.body_started)
+            return 0;
+        const bool complete = total > 0 && now >= total;
+        if (!complete && transfer.since_progress.isValid() &&
+            transfer.since_progress.elapsed() < progress_interval_ms)
+            return 0;
+        transfer.since_progress.start();
+        transfer.progress(TransferProgress{now, total});
+        return 0;
+    }
+
+    CURL* easy;
+    QString url;
+    QByteArray url_bytes;
+    QByteArray ca_file;
+    ProxyChoice proxy;
+    curl_slist* header_list = nullptr;
+    qint64 size_limit;
+    char error_text[CURL_ERROR_SIZE];
+    std::optional<Failure> refused;
+    std::optional<Failure> stopped;
+    QByteArray status_line;
+    bool body_started = false;
+    qint64 received = 0;
+    QElapsedTimer since_progress;
+};
+
+ContentClient::ContentClient(TransferLimits limits) : limits(std::move(limits))
+{
+    initialise_curl_once();
+    driver = std::make_unique<Driver>();
+}
+
+ContentClient::~ContentClient() = default;
+
+Outcome<> ContentClient::run(Transfer& transfer)
+{
+    if (transfer.setup_failure())
+        return *transfer.setup_failure();
+    return transfer.outcome(driver->perform(transfer.handle()));
+}
+
+Outcome<QByteArray> ContentClient::fetch(const QString& url, const RequestHeaders& headers)
+{
+    Transfer transfer(url, headers, limits.manifest_size, limits);
+    QByteArray body;
+    transfer.body_sink = [&body](QByteArrayView piece) -> Outcome<> {
+        body.append(piece);
+        return {};
+    };
+    if (Outcome<> ran = run(transfer); !ran)
+        return Failure{ran.reason()};
+    return body;
+}
+
+Outcome<> ContentClient::download(const QString& url, const RequestHeaders& headers,
+                                  DownloadTarget& target,
+                                  const std::function<void(TransferProgress)>& progress)
+{
+    Transfer transfer(url, headers, limits.download_size, limits);
+    bool opened = false;
+    transfer.body_sink = [&target, &opened](QByteArrayView piece) -> Outcome<> {
+        if (!opened) {
+            if (Outcome<> ready = target.open(); !ready)
+                return ready;
+            opened = true;
+        }
+        return target.write(piece);
+    };
+    transfer.progress = progress;
+    if (Outcome<> ran = run(transfer); !ran)
+        return ran;
+    // An empty body still makes a file.
+    if (!opened)
+        return target.open();
+    return {};
 }

@@ -1,62 +1,76 @@
 #pragma once
 
+#include "app/Outcome.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
 #include <QString>
-#include <QUrl>
 
 #include <chrono>
 #include <functional>
-#include <optional>
-#include <utility>
+#include <memory>
 
-using RequestHeaders = QList<std::pair<QByteArray, QByteArray>>;
+// The bounds every transfer is held to. The program uses the defaults; tests
+// shorten the waits, lower the sizes and bring their own certificate authority.
+struct TransferLimits {
+    // A connection, TLS handshake included, not made within this ends.
+    std::chrono::seconds connect_timeout{30};
+    // A body that moves slower than one byte a second for this long ends.
+    std::chrono::seconds stall_time{30};
+    qint64 manifest_size = qint64(1) << 20;
+    qint64 download_size = qint64(2) << 30;
+    // PEM file of the authorities to trust instead of the system's store.
+    QString ca_file;
+};
 
-// The program's HTTPS client: HTTP/1.1 over a QSslSocket on the GUI thread, one
-// connection per request. Each call sends one GET and waits for its end (see
-// LocalWait). Only https: is fetched, redirects only to https:, server
-// certificates are always verified, and a transfer that receives nothing for
-// `idle_limit` fails.
-//
-// The whole exchange runs in the thread that asks for it. Qt's
-// QNetworkAccessManager works in a thread of its own and hands the GUI thread
-// every TLS record with two thread wake-ups, which left large downloads at less
-// than half the speed of a single-threaded client.
+// How far a download has come; total is 0 while the size is not known.
+struct TransferProgress {
+    qint64 received = 0;
+    qint64 total = 0;
+};
+
+// Where a download's body goes. It is opened only once the answer has proved a
+// success, then fed the body piece by piece.
+class DownloadTarget {
+public:
+    virtual ~DownloadTarget() = default;
+    virtual Outcome<> open() = 0;
+    virtual Outcome<> write(QByteArrayView piece) = 0;
+};
+
+// Request headers, "Name: value", sent in this order after Host.
+using RequestHeaders = QList<QByteArray>;
+
+// The program's HTTPS client, libcurl's multi interface driven from the GUI
+// thread's event loop: each call sends one GET and waits for its end in a
+// LocalWait. Only https: is fetched, redirects only to https: and 20 at most,
+// certificates are verified against the host name, HTTP/1.1 only, and the
+// system's proxy for the address is used.
 class ContentClient {
 public:
-    explicit ContentClient(std::chrono::milliseconds idle_limit);
+    explicit ContentClient(TransferLimits limits = {});
+    ~ContentClient();
+    ContentClient(const ContentClient&) = delete;
+    ContentClient& operator=(const ContentClient&) = delete;
 
-    struct Answer {
-        std::optional<QByteArray> body; // absent after a failure
-        QString error;                  // the failure's description
-    };
+    // The whole body of a success answer, no larger than the manifest limit.
+    Outcome<QByteArray> fetch(const QString& url, const RequestHeaders& headers);
 
-    // The whole body of a success answer, up to `size_limit` bytes.
-    Answer fetch(const QUrl& url, const RequestHeaders& headers, qint64 size_limit);
-
-    // Streams the body of a success answer into `target`, which is replaced only
-    // once the whole body has arrived; a failure leaves nothing behind. An empty
-    // error means success. `target_error`, when not empty, is the failure the
-    // target reports once the answer is a success (it cannot be created).
-    QString download(const QUrl& url, const RequestHeaders& headers, const QString& target,
-                     const QString& target_error);
-
-    // Takes each piece of a success answer's body, then an empty piece at its
-    // end; returns an error text to stop the transfer.
-    using BodySink = std::function<QString(QByteArrayView)>;
+    // Streams the body of a success answer into `target`, no larger than the
+    // download limit. `progress` hears of it a few times a second.
+    Outcome<> download(const QString& url, const RequestHeaders& headers, DownloadTarget& target,
+                       const std::function<void(TransferProgress)>& progress);
 
 private:
-    struct Exchange {
-        QString error;                // empty on success
-        std::optional<QUrl> redirect; // where to ask next
-    };
+    class Driver;
+    class Transfer;
 
-    // Follows redirects from `url` to the final answer.
-    QString run(const QUrl& url, const RequestHeaders& headers, const BodySink& on_body);
-    // One request on one connection.
-    Exchange exchange(const QUrl& url, const RequestHeaders& headers, const BodySink& on_body);
+    Outcome<> run(Transfer& transfer);
 
-    std::chrono::milliseconds idle_limit;
-    QByteArray buffer; // reused for every read from the connection
+    TransferLimits limits;
+    std::unique_ptr<Driver> driver;
 };
+
+// A byte count as the program words its limits: "1 MiB", "2 GiB", "512 bytes".
+QString describe_size(qint64 bytes);

@@ -7,7 +7,7 @@
 QString percent_encode_file_value(const QString& value);
 
 // Resolves a URI reference against an absolute base URI (RFC 3986, section 5.2,
-// with its removal of dot segments). Both are taken as already encoded text.
+// dot segments removed). Both are taken as already encoded text.
 QString resolve_reference(const QString& base, const QString& reference);
 
 // The download address of a manifest's file value, against profiles_url or icons_url.

@@ -1,53 +1,38 @@
 #pragma once
 
-#include <QCursor>
 #include <QEventLoop>
-#include <QGuiApplication>
-#include <QTimer>
+#include <QObject>
 
 #include <chrono>
 
 // The program waits for the network, for "open" and for the hand-off's pause
-// inside the click that asked for them. It waits in a local event loop that takes
-// no user input: the window repaints, and clicks or a close request wait until
-// the operation has ended. A wait cursor shows meanwhile.
-class LocalWait {
+// inside the click that asked for them, in a local event loop. Meanwhile the
+// window repaints and shows a wait cursor, but takes no clicks or keys: they are
+// dropped, not queued, so that nothing the user pressed in impatience runs later.
+//
+// A close request is the exception: closing the window, or the system asking the
+// program to quit, ends the wait at once. The window is then closed as soon as
+// the operation has unwound, and no later wait starts.
+class LocalWait : public QObject {
+    Q_OBJECT
+
 public:
-    LocalWait()
-    {
-        if (qGuiApp)
-            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-    }
-    ~LocalWait()
-    {
-        if (qGuiApp)
-            QGuiApplication::restoreOverrideCursor();
-    }
-    LocalWait(const LocalWait&) = delete;
-    LocalWait& operator=(const LocalWait&) = delete;
+    LocalWait();
+    ~LocalWait() override;
 
-    // Runs until finish() is called (at once if it has been already), or until
-    // the application is told to quit (then false).
-    bool run()
-    {
-        if (!finished)
-            loop.exec(QEventLoop::ExcludeUserInputEvents);
-        return finished;
-    }
+    // Runs until finish() is called (at once if it has been already). False when
+    // the program is closing instead.
+    bool run();
+    void finish();
 
-    void finish()
-    {
-        finished = true;
-        loop.quit();
-    }
+    // A plain pause; false if the program began to close meanwhile.
+    static bool pause(std::chrono::milliseconds duration);
 
-    // A plain pause; false if the application was told to quit meanwhile.
-    static bool pause(std::chrono::milliseconds duration)
-    {
-        LocalWait wait;
-        QTimer::singleShot(duration, Qt::PreciseTimer, &wait.loop, [&wait] { wait.finish(); });
-        return wait.run();
-    }
+    // Whether a close request has ended a wait; the program is on its way out.
+    static bool closing();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QEventLoop loop;

@@ -2,6 +2,12 @@
 
 namespace {
 
+// Deeper than any manifest needs; a bound, so that a hostile answer cannot make
+// the parser's work and memory grow without end.
+constexpr int max_nesting = 64;
+
+struct TooDeep {};
+
 QString text(const std::string& utf8)
 {
     return QString::fromStdString(utf8);
@@ -26,10 +32,20 @@ std::optional<Manifest> parse_manifest(const QByteArray& body)
     // The parser would skip a byte-order mark; a manifest must not have one.
     if (body.startsWith("\xEF\xBB\xBF"))
         return std::nullopt;
-    Manifest manifest = Manifest::parse(body.cbegin(), body.cend(), nullptr, false);
-    if (manifest.is_discarded())
+    const auto bound_depth = [](int depth, Manifest::parse_event_t event, Manifest&) {
+        if (depth >= max_nesting && (event == Manifest::parse_event_t::object_start ||
+                                     event == Manifest::parse_event_t::array_start))
+            throw TooDeep{};
+        return true;
+    };
+    try {
+        Manifest manifest = Manifest::parse(body.cbegin(), body.cend(), bound_depth, false);
+        if (manifest.is_discarded())
+            return std::nullopt;
+        return manifest;
+    } catch (const TooDeep&) {
         return std::nullopt;
-    return manifest;
+    }
 }
 
 std::vector<ProfileCategory> profile_categories(const Manifest& manifest)

@@ -12,7 +12,7 @@
 using Manifest = nlohmann::ordered_json;
 
 // Parses a manifest's body as UTF-8 JSON; no data if it is not exactly that (a
-// byte-order mark included).
+// byte-order mark included) or if it nests deeper than 64 levels.
 std::optional<Manifest> parse_manifest(const QByteArray& body);
 
 // One entry a page shows: a display name and its file value.

@@ -7,17 +7,22 @@ start, answering what each test asks for and recording what it receives.
   content_server.py stop DIR    stops it
 
 Ports (in server.json): "https" with a certificate from DIR/ca.pem, which only
-the tests trust; "untrusted" with a self-signed certificate; "http", plain.
+the tests trust; "untrusted" with a self-signed certificate; "http", plain;
+"proxy", an HTTP proxy that tunnels CONNECT requests and records them.
 
 Control, on any port:
   POST /__routes__    {"path", "status", "reason", "headers": {..}, "body_base64",
                        "mode": "normal" | "cut" | "silence" | "generated" | "chunked"
-                               | "close" | "trickle", "size"}
+                               | "close" | "trickle" | "drip" | "interim" | "endless",
+                       "size", "announce_size"}
   GET  /__requests__?prefix=P   the requests received under P, oldest first,
-                       each {"method", "path", "headers": [[name, value], ..]}
+                       each {"method", "path", "headers": [[name, value], ..]};
+                       the proxy's tunnels are recorded with the method CONNECT
 """
 import base64
 import http.server
+import select
+import socketserver
 import json
 import os
 import signal
@@ -80,16 +85,42 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return
 
         mode = route.get("mode", "normal")
+        try:
+            self.answer(route, mode)
+        except OSError:
+            self.close_connection = True  # the client hung up, as some tests make it
+
+    def answer(self, route, mode):
         if mode == "generated":
-            # A large body made on the fly: "size" zero bytes.
+            # A large body made on the fly: "size" zero bytes, announced or not.
             size = route["size"]
             self.send_response(200)
-            self.send_header("Content-Length", str(size))
+            if route.get("announce_size", True):
+                self.send_header("Content-Length", str(size))
+            else:
+                self.send_header("Connection", "close")
+                self.close_connection = True
             self.end_headers()
             chunk = bytes(1 << 20)
             while size > 0:
                 self.wfile.write(chunk[:min(size, len(chunk))])
                 size -= len(chunk)
+            return
+        if mode == "interim":
+            # Interim answers only, every 0.3 seconds, until the client gives up.
+            while not stopping.is_set():
+                self.wfile.write(b"HTTP/1.1 100 Continue\r\n\r\n")
+                self.wfile.flush()
+                time.sleep(0.3)
+            return
+        if mode == "endless":
+            # A chunked body that never ends.
+            self.send_response(200)
+            self.send_header("Transfer-Encoding", "chunked")
+            self.end_headers()
+            chunk = bytes(64 << 10)
+            while not stopping.is_set():
+                self.wfile.write(b"%x\r\n%s\r\n" % (len(chunk), chunk))
             return
         body = base64.b64decode(route.get("body_base64", ""))
         if mode == "silence":
@@ -131,6 +162,13 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return
         self.send_header("Content-Length", str(len(body)))
         self.end_headers()
+        if mode == "drip":
+            # One byte every two seconds: slower than any transfer may be.
+            for start in range(len(body)):
+                self.wfile.write(body[start:start + 1])
+                self.wfile.flush()
+                time.sleep(2)
+            return
         if mode == "trickle":
             # The body in eight pieces, 0.4 seconds apart.
             step = max(1, -(-len(body) // 8))
@@ -140,6 +178,48 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 self.wfile.flush()
             return
         self.wfile.write(body)
+
+
+class ProxyHandler(socketserver.BaseRequestHandler):
+    """Tunnels one CONNECT request, as an HTTP proxy does for HTTPS."""
+
+    def handle(self):
+        head = b""
+        while b"\r\n\r\n" not in head:
+            data = self.request.recv(4096)
+            if not data:
+                return
+            head += data
+        lines = head.split(b"\r\n")
+        method, target = lines[0].split(b" ")[:2]
+        headers = [line.decode("latin-1").split(":", 1) for line in lines[1:] if b":" in line]
+        with lock:
+            received.append({"method": method.decode(), "path": target.decode(),
+                             "headers": [[k.strip(), v.strip()] for k, v in headers]})
+        if method != b"CONNECT":
+            self.request.sendall(b"HTTP/1.1 405 Method Not Allowed\r\nContent-Length: 0\r\n\r\n")
+            return
+        host, port = target.decode().rsplit(":", 1)
+        upstream = socket.create_connection((host, int(port)))
+        self.request.sendall(b"HTTP/1.1 200 Connection established\r\n\r\n")
+        peers = [self.request, upstream]
+        try:
+            while not stopping.is_set():
+                readable, _, _ = select.select(peers, [], [], 0.5)
+                for peer in readable:
+                    data = peer.recv(65536)
+                    if not data:
+                        return
+                    (upstream if peer is self.request else self.request).sendall(data)
+        except OSError:
+            pass
+        finally:
+            upstream.close()
+
+
+class ProxyServer(socketserver.ThreadingTCPServer):
+    daemon_threads = True
+    allow_reuse_address = True
 
 
 class Server(http.server.ThreadingHTTPServer):
@@ -182,6 +262,9 @@ def serve(folder):
     servers = {"https": listener("server.pem", "server.key"),
                "untrusted": listener("untrusted.pem", "untrusted.key"),
                "http": listener(None, None)}
+    proxy = ProxyServer(("127.0.0.1", 0), ProxyHandler)
+    threading.Thread(target=proxy.serve_forever, daemon=True).start()
+    servers["proxy"] = proxy
     ports = {name: server.server_address[1] for name, server in servers.items()}
     ports["pid"] = os.getpid()
     temporary = os.path.join(folder, "server.json.new")

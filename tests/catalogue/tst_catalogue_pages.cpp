@@ -1,14 +1,16 @@
 #include "app/App.h"
 #include "catalogue/FileUrl.h"
-#include "support/ContentServer.h"
-#include "support/HandOffStandIn.h"
+#include "support/OpenStandIn.h"
 #include "support/StdoutCapture.h"
+#include "support/TestServer.h"
 #include "support/Widgets.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProgressBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 // The Install Profiles and Install Icons Pack pages, reached from the Home page
 // of a real App that fetches from the HTTPS test server.
@@ -27,6 +29,7 @@ private slots:
     void no_data_shows_header_and_description_only();
     void each_visit_fetches_anew_data();
     void each_visit_fetches_anew();
+    void a_download_shows_its_progress_at_the_foot_of_the_page();
 
 private:
     // Presses a Home page button, going back to a new Home page first if need
@@ -39,7 +42,7 @@ private:
 
     std::unique_ptr<QTemporaryDir> temp;
     std::unique_ptr<OpenStandIn> open;
-    std::unique_ptr<ContentServer> server;
+    std::unique_ptr<TestServer> server;
     std::unique_ptr<App> window;
 };
 
@@ -60,7 +63,7 @@ void TestCataloguePages::init()
     QVERIFY(temp->isValid());
     QVERIFY(QDir().mkpath(temp->path() + QStringLiteral("/program")));
     open = std::make_unique<OpenStandIn>(temp->path());
-    server = std::make_unique<ContentServer>();
+    server = std::make_unique<TestServer>();
     QVERIFY2(server->ready(), "the content server fixture is not running");
     window = std::make_unique<App>(
         catalogue_environment(*server, temp->path() + QStringLiteral("/program"), *open));
@@ -253,10 +256,10 @@ void TestCataloguePages::no_data_shows_header_and_description_only_data()
 {
     QTest::addColumn<QString>("home_button");
     QTest::addColumn<QString>("manifest");
-    QTest::addColumn<ContentServer::Answer>("answer");
+    QTest::addColumn<TestServer::Answer>("answer");
     QTest::addColumn<QString>("printed");
 
-    using Answer = ContentServer::Answer;
+    using Answer = TestServer::Answer;
     const QString retrieve =
         QStringLiteral("Failed to retrieve the file. Error: 500 Internal Server Error");
     const QString decode = QStringLiteral("Failed to decode JSON from the response.");
@@ -278,7 +281,7 @@ void TestCataloguePages::no_data_shows_header_and_description_only()
 {
     QFETCH(QString, home_button);
     QFETCH(QString, manifest);
-    QFETCH(ContentServer::Answer, answer);
+    QFETCH(TestServer::Answer, answer);
     QFETCH(QString, printed);
     server->serve(manifest, answer);
 
@@ -333,6 +336,51 @@ void TestCataloguePages::each_visit_fetches_anew()
     QVERIFY(second_page && second_page != first_page);
     QVERIFY(button_with_text(second_page, changed_entry));
     QCOMPARE(server->requests().size(), 2);
+}
+
+void TestCataloguePages::a_download_shows_its_progress_at_the_foot_of_the_page()
+{
+    server->serve(icons_manifest, R"({"Slow Pack": "Slow Pack.streamDeckIconPack"})");
+    // Eight pieces, 0.4 s apart.
+    server->serve(QStringLiteral("/attachments/icons/Slow%20Pack.streamDeckIconPack"),
+                  TestServer::Answer(200, QByteArray(64 * 1024, 'p'), QStringLiteral("trickle")));
+    QWidget* page = visit(QStringLiteral("Install Icon Packs"));
+    QVERIFY(page);
+    auto* bar = page->findChild<QProgressBar*>();
+    QVERIFY(bar);
+    QVERIFY(!bar->isVisible());
+
+    struct Seen {
+        bool visible = false;
+        QString text;
+        int value = 0;
+        int maximum = 0;
+        int top = 0;
+    };
+    std::optional<Seen> during;
+    QTimer::singleShot(2000, page, [&] {
+        page->layout()->activate();
+        during = Seen{bar->isVisible(), bar->text(), bar->value(), bar->maximum(),
+                      bar->mapTo(page, QPoint(0, 0)).y()};
+    });
+    StdoutCapture output;
+    CLICK_BUTTON(*window, QStringLiteral("Slow Pack"));
+
+    QVERIFY(during);
+    QVERIFY(during->visible);
+    // The file's name and the bytes so far against the total.
+    QVERIFY2(during->text.startsWith(QStringLiteral("Slow Pack.streamDeckIconPack: ")) &&
+                 during->text.contains(QStringLiteral(" of 64")),
+             qPrintable(during->text));
+    QCOMPARE(during->maximum, 64);
+    QVERIFY2(during->value > 0 && during->value < 64, qPrintable(QString::number(during->value)));
+    // Below everything else on the page.
+    QPushButton* pack = button_with_text(page, QStringLiteral("Slow Pack"));
+    QVERIFY(during->top >= pack->mapTo(page, QPoint(0, pack->height())).y());
+
+    QVERIFY(!bar->isVisible());
+    QCOMPARE(output.lines().value(0), QStringLiteral("File successfully downloaded and saved as ") +
+                                          saved(QStringLiteral("Slow Pack.streamDeckIconPack")));
 }
 
 QTEST_MAIN(TestCataloguePages)

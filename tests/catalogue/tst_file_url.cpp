@@ -29,6 +29,10 @@ void TestFileUrl::file_values_data()
         << QStringLiteral("a?b#c&d=e+f.x") << base + QStringLiteral("a%3Fb%23c%26d%3De%2Bf.x");
     QTest::newRow("unreserved characters stay")
         << QStringLiteral("x~_.-y") << base + QStringLiteral("x~_.-y");
+    // Not a scheme: a scheme has no space, so this is a path with a colon in it.
+    QTest::newRow("colon after a space")
+        << QStringLiteral("Blender 4: Dark.streamDeckIconPack")
+        << base + QStringLiteral("Blender%204:%20Dark.streamDeckIconPack");
     QTest::newRow("folder parts") << QStringLiteral("pack/v2/x.y")
                                   << base + QStringLiteral("pack/v2/x.y");
     QTest::newRow("leading slash: same server, its own path")

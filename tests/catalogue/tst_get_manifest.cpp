@@ -1,7 +1,8 @@
 #include "app/App.h"
 #include "catalogue/ContentServer.h"
-#include "support/ContentServer.h"
+#include "support/OpenStandIn.h"
 #include "support/StdoutCapture.h"
+#include "support/TestServer.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -28,18 +29,19 @@ private slots:
     void failures_data();
     void failures();
     void wait_cursor_while_fetching();
+    void the_system_proxy_is_used();
 
 private:
     App& app_for(const QString& origin)
     {
         AppEnvironment environment(std::nullopt, QStringLiteral("Linux"));
         environment.content_origin = origin;
-        environment.idle_limit = 1s;
+        environment.transfer_limits = test_transfer_limits(*server);
         app = std::make_unique<App>(environment);
         return *app;
     }
 
-    std::unique_ptr<ContentServer> server;
+    std::unique_ptr<TestServer> server;
     std::unique_ptr<App> app;
 };
 
@@ -47,7 +49,7 @@ const QString manifest_path = QStringLiteral("/attachments/profiles/manifest.jso
 
 void TestGetManifest::init()
 {
-    server = std::make_unique<ContentServer>();
+    server = std::make_unique<TestServer>();
     QVERIFY2(server->ready(), "the content server fixture is not running");
 }
 
@@ -75,12 +77,10 @@ void TestGetManifest::success_keeps_member_order_and_sends_the_headers()
     QCOMPARE(requests[0].header(QStringLiteral("Accept")), QStringLiteral("application/json"));
     QCOMPARE(requests[0].header(QStringLiteral("User-Agent")),
              QString::fromLatin1(browser_user_agent));
-    // Nothing but the Host and the connection's end besides the two headers.
-    QStringList names;
-    for (const auto& header : requests[0].headers)
-        names << header.first;
-    QCOMPARE(names, (QStringList{QStringLiteral("Host"), QStringLiteral("Accept"),
-                                 QStringLiteral("User-Agent"), QStringLiteral("Connection")}));
+    // Nothing but the Host besides the two headers, in this order.
+    QCOMPARE(requests[0].header_names(),
+             (QStringList{QStringLiteral("Host"), QStringLiteral("Accept"),
+                          QStringLiteral("User-Agent")}));
 }
 
 void TestGetManifest::answer_framings_data()
@@ -95,7 +95,7 @@ void TestGetManifest::answer_framings()
 {
     QFETCH(QString, mode);
     const QByteArray body = R"({"Category": {"Device": {"Profile": "a.streamDeckProfile"}}})";
-    server->serve(manifest_path, ContentServer::Answer(200, body, mode));
+    server->serve(manifest_path, TestServer::Answer(200, body, mode));
     App& window = app_for(server->origin());
 
     StdoutCapture output;
@@ -109,7 +109,7 @@ void TestGetManifest::an_answer_that_keeps_coming_is_waited_for()
     // The time limit is for silence, not for the whole answer: this one takes
     // over three times the limit, with no pause as long as it.
     const QByteArray body = R"({"Category": {"Device": {"Profile": "a.streamDeckProfile"}}})";
-    server->serve(manifest_path, ContentServer::Answer(200, body, QStringLiteral("trickle")));
+    server->serve(manifest_path, TestServer::Answer(200, body, QStringLiteral("trickle")));
     App& window = app_for(server->origin());
 
     StdoutCapture output;
@@ -136,7 +136,7 @@ void TestGetManifest::redirect_within_https_is_followed()
     QFETCH(QString, location);
     QFETCH(QString, lands_on);
     server->serve(manifest_path,
-                  ContentServer::Answer::redirect(
+                  TestServer::Answer::redirect(
                       301, location.replace(QStringLiteral("{origin}"), server->origin())));
     server->serve(lands_on, R"({"Moved": {}})");
     App& window = app_for(server->origin());
@@ -153,21 +153,32 @@ void TestGetManifest::redirect_within_https_is_followed()
 void TestGetManifest::failures_data()
 {
     QTest::addColumn<QString>("origin");
-    QTest::addColumn<ContentServer::Answer>("answer");
+    QTest::addColumn<TestServer::Answer>("answer");
     QTest::addColumn<QString>("line"); // a regular expression for the whole line
     QTest::addColumn<int>("requests_received");
 
     const QString retrieve = QStringLiteral("Failed to retrieve the file\\. Error: ");
     const QString decode = QStringLiteral("Failed to decode JSON from the response\\.");
-    using Answer = ContentServer::Answer;
-    Answer with_reason(503, "{}");
-    with_reason.reason = QStringLiteral("Down for maintenance");
+    const QString too_slow = retrieve + QStringLiteral("Operation too slow\\. .+");
+    using Answer = TestServer::Answer;
+    const auto with_reason = [](int status, const char* reason) {
+        Answer answer(status, "{}");
+        answer.reason = QString::fromLatin1(reason);
+        return answer;
+    };
+    const QByteArray deepest_allowed = QByteArray(64, '[') + QByteArray(64, ']');
+    const QByteArray one_level_deeper = QByteArray(65, '[') + QByteArray(65, ']');
+    Answer endless(200, {}, QStringLiteral("endless"));
 
     QTest::newRow("error status") << QStringLiteral("https") << Answer(404, "{}")
                                   << retrieve + QStringLiteral("404 Not Found") << 1;
     QTest::newRow("error status with its own reason")
-        << QStringLiteral("https") << with_reason
+        << QStringLiteral("https") << with_reason(503, "Down for maintenance")
         << retrieve + QStringLiteral("503 Down for maintenance") << 1;
+    // One diagnostic stays one line, and the terminal is not driven.
+    QTest::newRow("escape and carriage return in the reason")
+        << QStringLiteral("https") << with_reason(500, "Bad\x1b[2J\rNews")
+        << retrieve + QStringLiteral("500 Bad\\\\x1b\\[2J\\\\rNews") << 1;
     QTest::newRow("HTML page") << QStringLiteral("https")
                                << Answer(200, "<html><body>Maintenance</body></html>") << decode
                                << 1;
@@ -175,32 +186,49 @@ void TestGetManifest::failures_data()
         << QStringLiteral("https") << Answer(200, "\xEF\xBB\xBF{}") << decode << 1;
     QTest::newRow("invalid UTF-8")
         << QStringLiteral("https") << Answer(200, "{\"a\": \"\xFF\"}") << decode << 1;
+    QTest::newRow("nested one level deeper than 64")
+        << QStringLiteral("https") << Answer(200, one_level_deeper) << decode << 1;
+    QTest::newRow("larger than 1 MiB, announced")
+        << QStringLiteral("https") << Answer(200, QByteArray((1 << 20) + 1, ' '))
+        << retrieve + QStringLiteral("the answer is larger than 1 MiB") << 1;
+    QTest::newRow("larger than 1 MiB, without end")
+        << QStringLiteral("https") << endless
+        << retrieve + QStringLiteral("the answer is larger than 1 MiB") << 1;
     QTest::newRow("body cut short")
         << QStringLiteral("https") << Answer(200, "{\"a\": {}}", QStringLiteral("cut"))
-        << retrieve + QStringLiteral("the connection closed before the whole answer arrived") << 1;
-    QTest::newRow("silence until the time limit")
-        << QStringLiteral("https") << Answer(200, "{}", QStringLiteral("silence"))
-        << retrieve + QStringLiteral("no answer for 1 seconds") << 1;
+        << retrieve + QStringLiteral("transfer closed with \\d+ bytes remaining to read") << 1;
+    QTest::newRow("silence") << QStringLiteral("https")
+                             << Answer(200, "{}", QStringLiteral("silence")) << too_slow << 1;
+    QTest::newRow("a byte every two seconds")
+        << QStringLiteral("https") << Answer(200, "{\"a\": 1}", QStringLiteral("drip")) << too_slow
+        << 1;
+    QTest::newRow("interim answers without end")
+        << QStringLiteral("https") << Answer(200, "{}", QStringLiteral("interim")) << too_slow << 1;
     QTest::newRow("redirect from https to http refused")
         << QStringLiteral("redirect to http") << Answer(200, "{}")
-        << retrieve +
-               QStringLiteral("only https: addresses are fetched, not http://.+/plain\\.json")
-        << 1;
-    QTest::newRow("endless redirects") << QStringLiteral("redirect to itself") << Answer(200, "{}")
-                                       << retrieve + QStringLiteral("more than 20 redirects") << 21;
+        << retrieve + QStringLiteral("Protocol \"http\" .+") << 1;
+    QTest::newRow("endless redirects")
+        << QStringLiteral("redirect to itself") << Answer(200, "{}")
+        << retrieve + QStringLiteral("Maximum \\(20\\) redirects followed") << 21;
     QTest::newRow("untrusted certificate")
-        << QStringLiteral("untrusted") << Answer(200, "{}") << retrieve + QStringLiteral(".+") << 0;
+        << QStringLiteral("untrusted") << Answer(200, "{}")
+        << retrieve + QStringLiteral("SSL certificate problem: .+") << 0;
     QTest::newRow("plain http is not fetched")
         << QStringLiteral("http") << Answer(200, "{}")
-        << retrieve + QStringLiteral("only https: addresses are fetched, not http://.+") << 0;
-    QTest::newRow("server unreachable") << QStringLiteral("unreachable") << Answer(200, "{}")
-                                        << retrieve + QStringLiteral("Connection refused") << 0;
+        << retrieve + QStringLiteral("Protocol \"http\" .+") << 0;
+    QTest::newRow("server unreachable")
+        << QStringLiteral("unreachable") << Answer(200, "{}")
+        << retrieve + QStringLiteral("Failed to connect to 127\\.0\\.0\\.1 port 1 .+") << 0;
+
+    // The bound's other side: 64 levels are a manifest like any other.
+    QTest::newRow("nested 64 levels deep, accepted")
+        << QStringLiteral("https") << Answer(200, deepest_allowed) << QString() << 1;
 }
 
 void TestGetManifest::failures()
 {
     QFETCH(QString, origin);
-    QFETCH(ContentServer::Answer, answer);
+    QFETCH(TestServer::Answer, answer);
     QFETCH(QString, line);
 
     QString content_origin = server->origin();
@@ -211,27 +239,38 @@ void TestGetManifest::failures()
     else if (origin == QLatin1String("unreachable"))
         content_origin = QStringLiteral("https://127.0.0.1:1");
     else if (origin == QLatin1String("redirect to http"))
-        answer = ContentServer::Answer::redirect(302, server->plain_http_origin() +
-                                                          QStringLiteral("/plain.json"));
+        answer = TestServer::Answer::redirect(302, server->plain_http_origin() +
+                                                       QStringLiteral("/plain.json"));
     else if (origin == QLatin1String("redirect to itself"))
-        answer = ContentServer::Answer::redirect(307, QStringLiteral("manifest.json"));
+        answer = TestServer::Answer::redirect(307, QStringLiteral("manifest.json"));
     server->serve(manifest_path, answer);
     server->serve(QStringLiteral("/plain.json"), "{}");
     App& window = app_for(content_origin);
 
     StdoutCapture output;
-    QVERIFY(!window.get_manifest(window.profiles_manifest_url));
+    QElapsedTimer clock;
+    clock.start();
+    const auto manifest = window.get_manifest(window.profiles_manifest_url);
+    // Every bound ends the fetch within a few of the test's one-second limits.
+    QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
     const QStringList lines = output.lines();
-    QCOMPARE(lines.size(), 1);
-    QVERIFY2(
-        QRegularExpression(QRegularExpression::anchoredPattern(line)).match(lines[0]).hasMatch(),
-        qPrintable(lines[0]));
+    if (line.isEmpty()) {
+        QVERIFY(manifest);
+        QCOMPARE(lines, QStringList());
+    } else {
+        QVERIFY(!manifest);
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(QRegularExpression(QRegularExpression::anchoredPattern(line))
+                     .match(lines[0])
+                     .hasMatch(),
+                 qPrintable(lines[0]));
+    }
     QTEST(int(server->requests().size()), "requests_received");
 }
 
 void TestGetManifest::wait_cursor_while_fetching()
 {
-    server->serve(manifest_path, ContentServer::Answer(200, "{}", QStringLiteral("silence")));
+    server->serve(manifest_path, TestServer::Answer(200, "{}", QStringLiteral("silence")));
     App& window = app_for(server->origin());
 
     std::optional<Qt::CursorShape> during;
@@ -243,6 +282,34 @@ void TestGetManifest::wait_cursor_while_fetching()
     QVERIFY(!window.get_manifest(window.profiles_manifest_url));
     QCOMPARE(during, std::optional(Qt::WaitCursor));
     QVERIFY(!QGuiApplication::overrideCursor());
+}
+
+void TestGetManifest::the_system_proxy_is_used()
+{
+    // The system's proxy setting on Linux; Qt's proxy lookup reads it for each query.
+    const QByteArray saved = qgetenv("https_proxy");
+    qputenv("https_proxy", server->proxy_address().toUtf8());
+    qunsetenv("no_proxy");
+    qunsetenv("NO_PROXY");
+    server->serve(manifest_path, R"({"Through the proxy": {}})");
+    App& window = app_for(server->origin());
+
+    StdoutCapture output;
+    const auto manifest = window.get_manifest(window.profiles_manifest_url);
+    if (saved.isNull())
+        qunsetenv("https_proxy");
+    else
+        qputenv("https_proxy", saved);
+    QVERIFY2(manifest, qPrintable(output.lines().join(u'\n')));
+    QVERIFY(manifest->contains("Through the proxy"));
+
+    // The proxy was asked for a tunnel to the server, and the request went through it.
+    const QString server_address = QUrl(server->origin()).authority();
+    QStringList tunnels;
+    for (const auto& request : server->proxy_requests())
+        tunnels << request.path;
+    QVERIFY2(tunnels.contains(server_address), qPrintable(tunnels.join(u' ')));
+    QCOMPARE(server->requests().size(), 1);
 }
 
 QTEST_MAIN(TestGetManifest)

@@ -29,7 +29,13 @@ void TestManifests::parsing_data()
     QTest::newRow("trailing garbage") << QByteArray("{} x") << false;
     QTest::newRow("deeply nested, unbalanced") << QByteArray(200000, '[') << false;
     QTest::newRow("deeply nested, balanced")
-        << QByteArray(100000, '[') + QByteArray(100000, ']') << true;
+        << QByteArray(100000, '[') + QByteArray(100000, ']') << false;
+    QTest::newRow("64 levels") << QByteArray(64, '[') + QByteArray(64, ']') << true;
+    QTest::newRow("65 levels") << QByteArray(65, '[') + QByteArray(65, ']') << false;
+    QTest::newRow("65 levels of objects")
+        << QByteArray(R"({"a":)").repeated(65) + "1" + QByteArray(65, '}') << false;
+    QTest::newRow("64 levels of objects")
+        << QByteArray(R"({"a":)").repeated(64) + "1" + QByteArray(64, '}') << true;
 }
 
 void TestManifests::parsing()

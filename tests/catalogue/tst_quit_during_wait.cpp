@@ -1,7 +1,8 @@
 #include "app/App.h"
 #include "catalogue/FileUrl.h"
-#include "support/ContentServer.h"
+#include "support/OpenStandIn.h"
 #include "support/StdoutCapture.h"
+#include "support/TestServer.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -22,14 +23,17 @@ private slots:
 
 void TestQuitDuringWait::a_download_ends_as_a_failure_and_leaves_nothing()
 {
-    ContentServer server;
+    TestServer server;
     QVERIFY(server.ready());
     server.serve(QStringLiteral("/attachments/icons/Pack.streamDeckIconPack"),
-                 ContentServer::Answer(200, "x", QStringLiteral("silence")));
+                 TestServer::Answer(200, "x", QStringLiteral("silence")));
     QTemporaryDir program;
     AppEnvironment environment(std::nullopt, QStringLiteral("Darwin"));
     environment.content_origin = server.origin();
     environment.program_folder = program.path();
+    // No stall limit cuts the wait short: only the quit request ends it.
+    environment.transfer_limits = test_transfer_limits(server);
+    environment.transfer_limits.stall_time = std::chrono::seconds(60);
     App app(environment);
 
     StdoutCapture output;

@@ -1,9 +1,9 @@
 #include "app/App.h"
 #include "catalogue/ContentServer.h"
 #include "catalogue/FileUrl.h"
-#include "support/ContentServer.h"
-#include "support/HandOffStandIn.h"
+#include "support/OpenStandIn.h"
 #include "support/StdoutCapture.h"
+#include "support/TestServer.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -26,6 +26,8 @@ private slots:
     void saves_then_hands_over_on_macos();
     void saved_under_the_last_component_data();
     void saved_under_the_last_component();
+    void control_characters_are_escaped_in_lines_data();
+    void control_characters_are_escaped_in_lines();
     void value_naming_no_file_data();
     void value_naming_no_file();
     void failed_download_keeps_the_earlier_copy_data();
@@ -46,8 +48,10 @@ private:
     QString stream_deck_app() const { return test_stream_deck_app; }
     QStringList open_calls() const { return open->calls(); }
 
+    // A window whose downloads may be no larger than `download_limit`, or the
+    // program's own limit when it is 0.
     App& app(const QString& system_name = QStringLiteral("Darwin"),
-             std::chrono::milliseconds hand_off_wait = 50ms);
+             std::chrono::milliseconds hand_off_wait = 50ms, qint64 download_limit = 0);
     // Where the server holds a file value of the icons manifest (one without dot segments).
     static QString served_path(const QString& value)
     {
@@ -65,7 +69,7 @@ private:
 
     std::unique_ptr<QTemporaryDir> temp;
     std::unique_ptr<OpenStandIn> open;
-    std::unique_ptr<ContentServer> server;
+    std::unique_ptr<TestServer> server;
     std::unique_ptr<App> window;
     QStringList shell_opened;
     QString shell_error;
@@ -77,7 +81,7 @@ void TestSaveAndOpenFile::init()
     QVERIFY(temp->isValid());
     QVERIFY(QDir().mkpath(program()));
     open = std::make_unique<OpenStandIn>(temp->path());
-    server = std::make_unique<ContentServer>();
+    server = std::make_unique<TestServer>();
     QVERIFY2(server->ready(), "the content server fixture is not running");
     shell_opened.clear();
     shell_error.clear();
@@ -91,13 +95,18 @@ void TestSaveAndOpenFile::cleanup()
     temp.reset();
 }
 
-App& TestSaveAndOpenFile::app(const QString& system_name, std::chrono::milliseconds hand_off_wait)
+App& TestSaveAndOpenFile::app(const QString& system_name, std::chrono::milliseconds hand_off_wait,
+                              qint64 download_limit)
 {
     AppEnvironment environment = catalogue_environment(*server, program(), *open, hand_off_wait);
+    if (download_limit > 0)
+        environment.transfer_limits.download_size = download_limit;
     environment.system_name = system_name;
-    environment.shell_open = [this](const QString& target) {
+    environment.shell_open = [this](const QString& target) -> Outcome<> {
         shell_opened << target;
-        return shell_error;
+        if (!shell_error.isEmpty())
+            return Failure{shell_error};
+        return {};
     };
     window = std::make_unique<App>(environment);
     return *window;
@@ -129,11 +138,9 @@ void TestSaveAndOpenFile::saves_then_hands_over_on_macos()
     QCOMPARE(requests[0].path, served_path(value));
     QCOMPARE(requests[0].header(QStringLiteral("User-Agent")),
              QString::fromLatin1(browser_user_agent));
-    QStringList names;
-    for (const auto& header : requests[0].headers)
-        names << header.first;
-    QCOMPARE(names, (QStringList{QStringLiteral("Host"), QStringLiteral("User-Agent"),
-                                 QStringLiteral("Connection")}));
+    // No Accept header of its own: the User-Agent alone besides the Host.
+    QCOMPARE(requests[0].header_names(),
+             (QStringList{QStringLiteral("Host"), QStringLiteral("User-Agent")}));
 }
 
 void TestSaveAndOpenFile::saved_under_the_last_component_data()
@@ -146,6 +153,14 @@ void TestSaveAndOpenFile::saved_under_the_last_component_data()
                                  << QStringLiteral("Dark.streamDeckIconPack");
     QTest::newRow("non-ASCII name") << QStringLiteral("Zoë/Ñandú.streamDeckIconPack")
                                     << QStringLiteral("Ñandú.streamDeckIconPack");
+    // A colon is a path, not a scheme, and no drive or stream in the saved name.
+    QTest::newRow("colon and spaces") << QStringLiteral("Blender 4: Dark.streamDeckIconPack")
+                                      << QStringLiteral("Blender 4_ Dark.streamDeckIconPack");
+    QTest::newRow("a name that would be absolute")
+        << QStringLiteral("sub/:x.streamDeckIconPack") << QStringLiteral("_x.streamDeckIconPack");
+    QTest::newRow("a name that would be drive-relative")
+        << QStringLiteral("sub/C:evil.streamDeckProfile")
+        << QStringLiteral("C_evil.streamDeckProfile");
 }
 
 void TestSaveAndOpenFile::saved_under_the_last_component()
@@ -154,13 +169,47 @@ void TestSaveAndOpenFile::saved_under_the_last_component()
     QFETCH(QString, saved_as);
     server->serve(served_path(value), "pack bytes");
     app();
+    // Run from another folder: nothing may land in the working directory.
+    const QString elsewhere = temp->path() + QStringLiteral("/working directory");
+    QVERIFY(QDir().mkpath(elsewhere));
+    const QString working_directory = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(elsewhere));
 
     StdoutCapture output;
     download(value);
+    QVERIFY(QDir::setCurrent(working_directory));
+    QCOMPARE(QDir(elsewhere).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
     QCOMPARE(output.lines().value(0),
              QStringLiteral("File successfully downloaded and saved as ") + saved(saved_as));
     QCOMPARE(files_in_program_folder(), QStringList{saved_as});
     QCOMPARE(server->requests().value(0).path, served_path(value));
+}
+
+void TestSaveAndOpenFile::control_characters_are_escaped_in_lines_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("printed_name");
+    QTest::newRow("escape") << QStringLiteral("Red\x1b[31m.streamDeckIconPack")
+                            << QStringLiteral("Red\\x1b[31m.streamDeckIconPack");
+    QTest::newRow("carriage return and line feed")
+        << QStringLiteral("Two\r\nLines.streamDeckIconPack")
+        << QStringLiteral("Two\\r\\nLines.streamDeckIconPack");
+}
+
+void TestSaveAndOpenFile::control_characters_are_escaped_in_lines()
+{
+    QFETCH(QString, value);
+    QFETCH(QString, printed_name);
+    server->serve(served_path(value), "pack bytes");
+    app();
+
+    StdoutCapture output;
+    download(value);
+    // One line for one diagnostic; the file itself keeps its name as it stands.
+    QCOMPARE(output.lines(),
+             (QStringList{QStringLiteral("File successfully downloaded and saved as ") + program() +
+                          u'/' + printed_name}));
+    QCOMPARE(files_in_program_folder(), QStringList{value});
 }
 
 void TestSaveAndOpenFile::value_naming_no_file_data()
@@ -196,28 +245,44 @@ void TestSaveAndOpenFile::value_naming_no_file()
 
 void TestSaveAndOpenFile::failed_download_keeps_the_earlier_copy_data()
 {
-    QTest::addColumn<ContentServer::Answer>("answer");
+    QTest::addColumn<TestServer::Answer>("answer");
     QTest::addColumn<QString>("error");
-    QTest::newRow("error status") << ContentServer::Answer(404, "gone")
-                                  << QStringLiteral("404 Not Found");
+    QTest::addColumn<qint64>("download_limit"); // 0: the program's own
+    QTest::newRow("error status") << TestServer::Answer(404, "gone")
+                                  << QStringLiteral("404 Not Found") << qint64(0);
     QTest::newRow("body cut short")
-        << ContentServer::Answer(200, QByteArray(100000, 'x'), QStringLiteral("cut"))
-        << QStringLiteral("the connection closed before the whole answer arrived");
-    QTest::newRow("no answer") << ContentServer::Answer(200, "x", QStringLiteral("silence"))
-                               << QStringLiteral("no answer for 1 seconds");
+        << TestServer::Answer(200, QByteArray(100000, 'x'), QStringLiteral("cut"))
+        << QStringLiteral("transfer closed with 100001 bytes remaining to read") << qint64(0);
+    QTest::newRow("no answer") << TestServer::Answer(200, "x", QStringLiteral("silence"))
+                               << QStringLiteral("Operation too slow. Less than 1 bytes/sec "
+                                                 "transferred the last 1 seconds")
+                               << qint64(0);
+    QTest::newRow("a byte every two seconds")
+        << TestServer::Answer(200, "xxxx", QStringLiteral("drip"))
+        << QStringLiteral("Operation too slow. Less than 1 bytes/sec "
+                          "transferred the last 1 seconds")
+        << qint64(0);
+    TestServer::Answer announced_too_large(200, {}, QStringLiteral("generated"));
+    announced_too_large.size = (qint64(2) << 30) + 1;
+    QTest::newRow("announced larger than 2 GiB")
+        << announced_too_large << QStringLiteral("the answer is larger than 2 GiB") << qint64(0);
+    QTest::newRow("a body without end, past the limit")
+        << TestServer::Answer(200, {}, QStringLiteral("endless"))
+        << QStringLiteral("the answer is larger than 4 MiB") << qint64(4 << 20);
 }
 
 void TestSaveAndOpenFile::failed_download_keeps_the_earlier_copy()
 {
-    QFETCH(ContentServer::Answer, answer);
+    QFETCH(TestServer::Answer, answer);
     QFETCH(QString, error);
+    QFETCH(qint64, download_limit);
     const QString value = QStringLiteral("Pack.streamDeckIconPack");
     QFile earlier(saved(value));
     QVERIFY(earlier.open(QIODevice::WriteOnly));
     earlier.write("earlier copy");
     earlier.close();
     server->serve(served_path(value), answer);
-    app();
+    app(QStringLiteral("Darwin"), 50ms, download_limit);
 
     StdoutCapture output;
     download(value);

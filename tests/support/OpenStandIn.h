@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/AppEnvironment.h"
-#include "support/ContentServer.h"
+#include "support/TestServer.h"
 
 #include <QStringList>
 
@@ -28,10 +28,14 @@ private:
 // The Stream Deck app's place in every catalogue test.
 inline const QString test_stream_deck_app = QStringLiteral("/Applications/Elgato Stream Deck.app");
 
+// Transfer limits for tests: the server's own authority trusted, and waits of a
+// second or two instead of half a minute.
+TransferLimits test_transfer_limits(const TestServer& server);
+
 // A macOS App environment that fetches from `server`, saves into `program_folder`
 // and opens through `open`, with short waits.
 AppEnvironment
-catalogue_environment(const ContentServer& server, const QString& program_folder,
+catalogue_environment(const TestServer& server, const QString& program_folder,
                       const OpenStandIn& open,
                       std::chrono::milliseconds hand_off_wait = std::chrono::milliseconds(50));
 

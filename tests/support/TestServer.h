@@ -1,24 +1,19 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QMap>
-#include <QNetworkAccessManager>
 #include <QString>
 
-#include <optional>
 #include <utility>
 
-// The tests' side of the content server process (tests/catalogue/content_server.py),
+// The tests' side of the HTTPS test server process (tests/catalogue/content_server.py),
 // which a CTest fixture starts. Each instance owns a fresh folder on that server,
 // so that tests running side by side never see each other's answers: origin()
 // is what App takes as its content server's origin.
-class ContentServer {
+class TestServer {
 public:
-    ContentServer();
-    // Waits until the thread of its network manager has ended (see ThreadCount).
-    ~ContentServer();
-    ContentServer(const ContentServer&) = delete;
-    ContentServer& operator=(const ContentServer&) = delete;
+    TestServer();
 
     struct Answer {
         Answer(int status, QByteArray body, QString mode = QStringLiteral("normal"))
@@ -37,38 +32,51 @@ public:
         QByteArray body;
         // "normal"; "cut": body cut short; "silence": no answer; "chunked";
         // "close": no length, the body ends with the connection; "trickle": the
-        // body in eight pieces, 0.4 s apart
+        // body in eight pieces, 0.4 s apart; "drip": one byte every 2 s;
+        // "interim": "100 Continue" every 0.3 s and never a final answer;
+        // "endless": a chunked body without end; "generated": `size` zero bytes
         QString mode;
         QString reason; // the status's usual phrase when empty
         QMap<QString, QString> headers;
+        qint64 size = 0; // for "generated"
+        bool announce_size = true; // "generated" with a Content-Length
     };
 
     QString origin() const { return https_origin + folder; }
     QString untrusted_origin() const { return untrusted + folder; }
     QString plain_http_origin() const { return http + folder; }
+    // An HTTP proxy that tunnels CONNECT requests and records their targets.
+    QString proxy_address() const { return proxy; }
+    // The certificate authority that signed origin()'s certificate; only tests trust it.
+    QString ca_file() const { return authority; }
 
     // Serves `answer` at `path` (below origin()) from now on.
     void serve(const QString& path, const Answer& answer);
     void serve(const QString& path, const QByteArray& body) { serve(path, Answer(200, body)); }
 
     struct Request {
-        QString path; // below origin()
+        QString method; // "GET", or "CONNECT" at the proxy
+        QString path;   // below origin(); the target host and port for CONNECT
         QList<std::pair<QString, QString>> headers;
         QString header(const QString& name) const;
+        QStringList header_names() const;
     };
     // What the server received in this instance's folder, oldest first.
     QList<Request> requests();
+    // The tunnels the proxy was asked for, oldest first.
+    QList<Request> proxy_requests();
 
     // Whether the fixture's server is there at all.
     bool ready() const { return !https_origin.isEmpty(); }
 
 private:
+    QList<Request> received(const QString& prefix);
     QByteArray call(const QString& path, const QByteArray& post_body = QByteArray());
 
     QString https_origin;
     QString untrusted;
     QString http;
+    QString proxy;
+    QString authority;
     QString folder;
-    int threads_at_start;
-    std::optional<QNetworkAccessManager> control;
 };

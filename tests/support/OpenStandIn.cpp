@@ -1,4 +1,4 @@
-#include "support/HandOffStandIn.h"
+#include "support/OpenStandIn.h"
 
 #include <QFile>
 
@@ -47,7 +47,16 @@ void OpenStandIn::set_exit_statuses(const QList<int>& statuses)
         file.write(QByteArray::number(status) + '\n');
 }
 
-AppEnvironment catalogue_environment(const ContentServer& server, const QString& program_folder,
+TransferLimits test_transfer_limits(const TestServer& server)
+{
+    TransferLimits limits;
+    limits.ca_file = server.ca_file();
+    limits.connect_timeout = std::chrono::seconds(2);
+    limits.stall_time = std::chrono::seconds(1);
+    return limits;
+}
+
+AppEnvironment catalogue_environment(const TestServer& server, const QString& program_folder,
                                      const OpenStandIn& open,
                                      std::chrono::milliseconds hand_off_wait)
 {
@@ -57,6 +66,6 @@ AppEnvironment catalogue_environment(const ContentServer& server, const QString&
     environment.program_folder = program_folder;
     environment.open_command = open.command();
     environment.hand_off_wait = hand_off_wait;
-    environment.idle_limit = std::chrono::seconds(1);
+    environment.transfer_limits = test_transfer_limits(server);
     return environment;
 }

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "app/Outcome.h"
+#include "catalogue/ContentClient.h"
+#include "catalogue/Manifests.h"
+
+#include <QString>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+// What the catalogue takes from the computer it runs on.
+struct CatalogueSettings {
+    // "Windows", "Darwin" or another system's name: how files are named and handed over.
+    QString system_name;
+    // The Stream Deck app; absent on a system the program does not support.
+    std::optional<QString> stream_deck_app;
+    // Where downloads are saved.
+    QString download_folder;
+    // The macOS command that opens an application or a file.
+    QString open_command = QStringLiteral("/usr/bin/open");
+    // The Windows shell's open action.
+    std::function<Outcome<>(const QString& target)> shell_open;
+    // The pause between starting the Stream Deck app and handing it a file.
+    std::chrono::milliseconds hand_off_wait{3000};
+    TransferLimits transfer_limits;
+};
+
+// What a page shows of a download while it runs: the file's name and how far it
+// has come. `running` is false once, when it has ended, well or badly.
+struct DownloadStatus {
+    QString file_name;
+    TransferProgress progress;
+    bool running = true;
+};
+using DownloadObserver = std::function<void(const DownloadStatus&)>;
+
+// The catalogue's work, free of widgets: manifests from the content server,
+// downloads, and the hand-off to the Stream Deck app. Each operation prints its
+// own diagnostic lines.
+class CatalogueOperations {
+public:
+    explicit CatalogueOperations(CatalogueSettings settings);
+    ~CatalogueOperations();
+
+    // The parsed manifest at `url`, or no data after a failure.
+    std::optional<Manifest> get_manifest(const QString& url);
+
+    // Downloads `url` into the download folder under the file value's last
+    // component, then hands the file to the Stream Deck app.
+    void save_and_open_file(const QString& filename, const QString& url,
+                            const DownloadObserver& observer = {});
+
+    // Starts the Stream Deck app, waits, and opens `file_path` with it.
+    Outcome<> open_file(const QString& file_path);
+
+private:
+    ContentClient& client();
+
+    CatalogueSettings settings;
+    std::unique_ptr<ContentClient> content_client; // made on first use: start-up needs no network
+};

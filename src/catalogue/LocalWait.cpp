@@ -1,0 +1,98 @@
+#include "catalogue/LocalWait.h"
+
+#include <QCloseEvent>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+namespace {
+
+bool close_requested = false;
+
+bool is_user_input(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+    case QEvent::ContextMenu:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TabletPress:
+    case QEvent::TabletRelease:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+LocalWait::LocalWait()
+{
+    if (qGuiApp) {
+        QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+        qGuiApp->installEventFilter(this);
+    }
+}
+
+LocalWait::~LocalWait()
+{
+    if (qGuiApp) {
+        qGuiApp->removeEventFilter(this);
+        QGuiApplication::restoreOverrideCursor();
+    }
+}
+
+bool LocalWait::run()
+{
+    if (!finished && !close_requested)
+        loop.exec();
+    return finished && !close_requested;
+}
+
+void LocalWait::finish()
+{
+    finished = true;
+    loop.quit();
+}
+
+bool LocalWait::pause(std::chrono::milliseconds duration)
+{
+    LocalWait wait;
+    QTimer::singleShot(duration, Qt::PreciseTimer, &wait, [&wait] { wait.finish(); });
+    return wait.run();
+}
+
+bool LocalWait::closing()
+{
+    return close_requested;
+}
+
+bool LocalWait::eventFilter(QObject* watched, QEvent* event)
+{
+    if (is_user_input(event->type()))
+        return true;
+    auto* window = qobject_cast<QWidget*>(watched);
+    if (event->type() != QEvent::Close || !window || !window->isWindow())
+        return false;
+
+    // The window stays until the operation has ended and let go of its files;
+    // then it closes for good.
+    event->ignore();
+    close_requested = true;
+    loop.quit();
+    QTimer::singleShot(0, window, [window = QPointer<QWidget>(window)] {
+        if (window)
+            window->close();
+    });
+    return true;
+}

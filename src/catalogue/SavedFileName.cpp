@@ -1,0 +1,37 @@
+#include "catalogue/SavedFileName.h"
+
+#include "app/SystemName.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+bool is_windows_device_name(const QString& name)
+{
+    // The device names hold with any extension: "nul.txt" is the device too.
+    static const QRegularExpression devices(
+        QStringLiteral(R"(^(CON|PRN|AUX|NUL|COM[1-9¹²³]|LPT[1-9¹²³])(\..*)?$)"),
+        QRegularExpression::CaseInsensitiveOption);
+    return devices.match(name).hasMatch();
+}
+
+} // namespace
+
+Outcome<QString> saved_file_name(const QString& file_value, const QString& system_name)
+{
+    static const QRegularExpression separators(QStringLiteral("[/\\\\]"));
+    QString name = file_value.split(separators).last();
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        return Failure{u'"' + file_value + QStringLiteral("\" does not name a file")};
+
+    const bool windows = system_name == windows_system_name;
+    for (QChar& c : name) {
+        const char16_t u = c.unicode();
+        if (u == u':' || (windows && (u < 0x20 || u == u'<' || u == u'>' || u == u'"' ||
+                                      u == u'|' || u == u'?' || u == u'*')))
+            c = u'_';
+    }
+    if (windows && is_windows_device_name(name))
+        name.prepend(u'_');
+    return name;
+}
