@@ -2,6 +2,7 @@
 //   vantorix-bench startup                         start as the program does; say when painted
 //   vantorix-bench catalogue CA N ORIGIN FILE ...  Install Profiles page against the bare widgets
 //   vantorix-bench download CA URL                 one download: seconds and peak memory growth
+//   vantorix-bench manifest CA URL                 one manifest fetch: peak memory growth
 //   vantorix-bench navigation                      memory per round trip to a sub-page and back
 
 #include "PaintProbe.h"
@@ -17,7 +18,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QSslConfiguration>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
@@ -40,17 +40,12 @@ long status_kib(const char* field)
     return -1;
 }
 
-void trust(const char* ca_file)
-{
-    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
-    configuration.addCaCertificates(QFile::decodeName(ca_file));
-    QSslConfiguration::setDefaultConfiguration(configuration);
-}
-
-AppEnvironment quiet_environment(const QString& origin)
+// A window on no supported system, fetching from `origin` and trusting `ca_file`.
+AppEnvironment quiet_environment(const QString& origin, const char* ca_file)
 {
     AppEnvironment environment(std::nullopt, QStringLiteral("Linux"));
     environment.content_origin = origin;
+    environment.transfer_limits.ca_file = QFile::decodeName(ca_file);
     return environment;
 }
 
@@ -139,7 +134,6 @@ double app_page_ms(App& window)
 int catalogue(int argc, char* argv[])
 {
     QApplication application(argc, argv);
-    trust(argv[2]);
     for (int i = 3; i + 2 < argc; i += 3) {
         const int profiles = QByteArray(argv[i]).toInt();
         const QString origin = QString::fromLocal8Bit(argv[i + 1]);
@@ -148,7 +142,7 @@ int catalogue(int argc, char* argv[])
             return 1;
         const auto categories = profile_categories(*parse_manifest(file.readAll()));
         const int runs = std::clamp(2000 / profiles, 3, 15);
-        App window(quiet_environment(origin));
+        App window(quiet_environment(origin, argv[2]));
         window.show();
         // A window like App's, for the bare widgets.
         QWidget bare_window;
@@ -175,9 +169,8 @@ int catalogue(int argc, char* argv[])
 int download(int argc, char* argv[])
 {
     QApplication application(argc, argv);
-    trust(argv[2]);
     QTemporaryDir program;
-    AppEnvironment environment = quiet_environment(QString());
+    AppEnvironment environment = quiet_environment(QString(), argv[2]);
     environment.program_folder = program.path();
     App window(environment);
 
@@ -191,6 +184,20 @@ int download(int argc, char* argv[])
     std::fprintf(stderr, "download %lld bytes\n", static_cast<long long>(size));
     std::printf("download %.3f %ld\n", seconds, after - before);
     return size > 0 ? 0 : 1;
+}
+
+int manifest(int argc, char* argv[])
+{
+    QApplication application(argc, argv);
+    App window(quiet_environment(QString(), argv[2]));
+    const long before = status_kib("VmHWM:");
+    QElapsedTimer clock;
+    clock.start();
+    const bool parsed = window.get_manifest(QString::fromLocal8Bit(argv[3])).has_value();
+    const double seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
+    const long after = status_kib("VmHWM:");
+    std::printf("manifest %d %.3f %ld\n", parsed ? 1 : 0, seconds, after - before);
+    return 0;
 }
 
 int navigation(int argc, char* argv[])
@@ -229,6 +236,8 @@ int main(int argc, char* argv[])
         return catalogue(argc, argv);
     if (mode == "download" && argc == 4)
         return download(argc, argv);
+    if (mode == "manifest" && argc == 4)
+        return manifest(argc, argv);
     if (mode == "navigation")
         return navigation(argc, argv);
     std::fprintf(stderr, "usage: see the top of bench/bench.cpp\n");

@@ -138,15 +138,43 @@ def main():
         curl_time, flushed_time = statistics.median(curl_times), statistics.median(flushed_times)
         mib = size / (1024 * 1024)
         rows.append(("512 MiB download, throughput", f"{mib / app_time:.0f} MiB/s",
-                     f"curl -o {mib / curl_time:.0f} MiB/s", f"{curl_time / app_time:.2f}x",
-                     "at least 0.90x"))
-        rows.append(("512 MiB download, throughput", f"{mib / app_time:.0f} MiB/s",
                      f"curl -o, file flushed {mib / flushed_time:.0f} MiB/s",
-                     f"{flushed_time / app_time:.2f}x", "the same work on both sides"))
+                     f"{flushed_time / app_time:.2f}x", "at least 0.95x, the same work"))
+        rows.append(("512 MiB download, throughput", f"{mib / app_time:.0f} MiB/s",
+                     f"curl -o, not flushed {mib / curl_time:.0f} MiB/s",
+                     f"{curl_time / app_time:.2f}x", "for information"))
         rows.append(("512 MiB download, peak memory growth", f"{max(growths) / 1024:.1f} MiB",
                      "", "", "under 64 MiB"))
 
-        # 4. Memory per round trip to a sub-page and back.
+        # 4. The costliest manifests of at most 1 MiB: memory while one is fetched and parsed.
+        limit = 1 << 20
+        def fill(head, item, tail):
+            return head + item * ((limit - len(head) - len(tail)) // len(item)) + tail
+        shapes = {
+            "1 MiB of [": b"[" * limit,
+            "empty arrays": fill(b"[", b"[],", b"[]]"),
+            "empty objects": fill(b"[", b"{},", b"{}]"),
+            "numbers": fill(b"[", b"0,", b"0]"),
+            "profiles, short names": fill(b'{"c":{"d":{', b'"":"",', b'"":""}}}'),
+        }
+        worst = None
+        for name, body in shapes.items():
+            path = "/manifest-" + name.replace(" ", "-").replace(",", "").replace("[", "b")
+            post_route(origin, ca, {"path": path, "status": 200,
+                                    "body_base64": base64.b64encode(body).decode()})
+            out = subprocess.run([bench, "manifest", ca, origin + path], capture_output=True,
+                                 text=True, env=environment, check=True).stdout
+            line = next(l for l in out.splitlines() if l.startswith("manifest "))
+            _, parsed, seconds, growth = line.split()
+            print(f"manifest {name}: parsed {parsed}, {float(seconds) * 1000:.0f} ms, "
+                  f"{int(growth) / 1024:.1f} MiB", file=sys.stderr)
+            if worst is None or int(growth) > worst[1]:
+                worst = (name, int(growth), float(seconds))
+        rows.append(("Manifest of 1 MiB, peak memory growth (worst shape)",
+                     f"{worst[1] / 1024:.1f} MiB ({worst[0]}, {worst[2] * 1000:.0f} ms)", "", "",
+                     "under 64 MiB"))
+
+        # 5. Memory per round trip to a sub-page and back.
         out = subprocess.run([bench, "navigation"], capture_output=True, text=True,
                              env=environment, check=True).stdout
         rows.append(("Memory per round trip (Link to Blender and back)",

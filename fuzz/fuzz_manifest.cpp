@@ -4,6 +4,8 @@
 #include "catalogue/FileUrl.h"
 #include "catalogue/Manifests.h"
 
+#include <QUrl>
+
 #include <cstddef>
 #include <cstdint>
 
@@ -12,8 +14,9 @@ namespace {
 void check_url(const QString& base, const QString& file)
 {
     const QString url = resolve_file_url(base, file);
-    // A file value never yields an empty address.
-    if (url.isEmpty())
+    // A file value yields a valid address, or none at all (a server name that
+    // cannot be one, say), which the download then refuses.
+    if (!url.isEmpty() && !QUrl(url, QUrl::StrictMode).isValid())
         __builtin_trap();
 }
 

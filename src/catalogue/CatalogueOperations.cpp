@@ -143,6 +143,11 @@ void CatalogueOperations::save_and_open_file(const QString& filename, const QStr
             observer(DownloadStatus{shown_name, progress, running});
     };
 
+    if (url.isEmpty()) {
+        print_line(download_failed + u'"' + filename +
+                   QStringLiteral("\" does not make a valid address"));
+        return;
+    }
     report({}, true);
     Outcome<> downloaded =
         client().download(url, {user_agent_header}, saved,

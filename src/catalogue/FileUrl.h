@@ -10,5 +10,6 @@ QString percent_encode_file_value(const QString& value);
 // dot segments removed). Both are taken as already encoded text.
 QString resolve_reference(const QString& base, const QString& reference);
 
-// The download address of a manifest's file value, against profiles_url or icons_url.
+// The download address of a manifest's file value, against profiles_url or icons_url;
+// empty when the value makes no valid address (a server name that cannot be one).
 QString resolve_file_url(const QString& base, const QString& value);

@@ -6,7 +6,31 @@ namespace {
 // the parser's work and memory grow without end.
 constexpr int max_nesting = 64;
 
-struct TooDeep {};
+// A first pass over the text that only follows its nesting: it stops at the
+// first level too deep, before any value is built. (The parser's own callback
+// could do the same, but it makes a long array of objects cost quadratic time.)
+class NestingCheck : public nlohmann::json_sax<Manifest> {
+public:
+    bool null() override { return true; }
+    bool boolean(bool) override { return true; }
+    bool number_integer(number_integer_t) override { return true; }
+    bool number_unsigned(number_unsigned_t) override { return true; }
+    bool number_float(number_float_t, const string_t&) override { return true; }
+    bool string(string_t&) override { return true; }
+    bool binary(binary_t&) override { return true; }
+    bool start_object(std::size_t) override { return ++depth <= max_nesting; }
+    bool key(string_t&) override { return true; }
+    bool end_object() override { return --depth >= 0; }
+    bool start_array(std::size_t) override { return ++depth <= max_nesting; }
+    bool end_array() override { return --depth >= 0; }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override
+    {
+        return false;
+    }
+
+private:
+    int depth = 0;
+};
 
 QString text(const std::string& utf8)
 {
@@ -32,20 +56,13 @@ std::optional<Manifest> parse_manifest(const QByteArray& body)
     // The parser would skip a byte-order mark; a manifest must not have one.
     if (body.startsWith("\xEF\xBB\xBF"))
         return std::nullopt;
-    const auto bound_depth = [](int depth, Manifest::parse_event_t event, Manifest&) {
-        if (depth >= max_nesting && (event == Manifest::parse_event_t::object_start ||
-                                     event == Manifest::parse_event_t::array_start))
-            throw TooDeep{};
-        return true;
-    };
-    try {
-        Manifest manifest = Manifest::parse(body.cbegin(), body.cend(), bound_depth, false);
-        if (manifest.is_discarded())
-            return std::nullopt;
-        return manifest;
-    } catch (const TooDeep&) {
+    NestingCheck nesting;
+    if (!Manifest::sax_parse(body.cbegin(), body.cend(), &nesting))
         return std::nullopt;
-    }
+    Manifest manifest = Manifest::parse(body.cbegin(), body.cend(), nullptr, false);
+    if (manifest.is_discarded())
+        return std::nullopt;
+    return manifest;
 }
 
 std::vector<ProfileCategory> profile_categories(const Manifest& manifest)

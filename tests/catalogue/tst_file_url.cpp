@@ -42,6 +42,8 @@ void TestFileUrl::file_values_data()
     QTest::newRow("absolute URL used as it is")
         << QStringLiteral("https://files.example.org/a b.y")
         << QStringLiteral("https://files.example.org/a%20b.y");
+    QTest::newRow("a server name that cannot be one: no address")
+        << QStringLiteral("//c&n.example/x.y") << QString();
     QTest::newRow("dot segments") << QStringLiteral("./a/../b/./x.y")
                                   << base + QStringLiteral("b/x.y");
     QTest::newRow("dot-dot leaves the base folder")

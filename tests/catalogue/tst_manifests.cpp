@@ -1,5 +1,6 @@
 #include "catalogue/Manifests.h"
 
+#include <QElapsedTimer>
 #include <QTest>
 
 class TestManifests : public QObject {
@@ -11,6 +12,7 @@ private slots:
     void profiles_in_document_order();
     void profiles_of_another_shape_are_skipped_one_by_one();
     void icon_packs_in_document_order();
+    void a_long_array_of_objects_takes_linear_time();
 };
 
 void TestManifests::parsing_data()
@@ -107,6 +109,16 @@ void TestManifests::icon_packs_in_document_order()
     QCOMPARE(packs[0].file, QStringLiteral("b.streamDeckIconPack"));
     QCOMPARE(packs[1].name, QStringLiteral("Pack A"));
     QVERIFY(icon_packs(*parse_manifest("[\"a\"]")).empty());
+}
+
+void TestManifests::a_long_array_of_objects_takes_linear_time()
+{
+    // 1 MiB of "{}," once took the parser 20 s: each object's end rescanned the array.
+    const QByteArray body = "[" + QByteArray("{},").repeated(350000) + "{}]";
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(parse_manifest(body));
+    QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
 }
 
 QTEST_GUILESS_MAIN(TestManifests)

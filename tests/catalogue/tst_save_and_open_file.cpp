@@ -28,6 +28,7 @@ private slots:
     void saved_under_the_last_component();
     void control_characters_are_escaped_in_lines_data();
     void control_characters_are_escaped_in_lines();
+    void value_making_no_address();
     void value_naming_no_file_data();
     void value_naming_no_file();
     void failed_download_keeps_the_earlier_copy_data();
@@ -210,6 +211,20 @@ void TestSaveAndOpenFile::control_characters_are_escaped_in_lines()
              (QStringList{QStringLiteral("File successfully downloaded and saved as ") + program() +
                           u'/' + printed_name}));
     QCOMPARE(files_in_program_folder(), QStringList{value});
+}
+
+void TestSaveAndOpenFile::value_making_no_address()
+{
+    const QString value = QStringLiteral("//c&n.example/x.streamDeckIconPack");
+    app();
+
+    StdoutCapture output;
+    download(value);
+    QCOMPARE(output.lines(),
+             QStringList{QStringLiteral("Failed to download the file. Error: \"") + value +
+                         QStringLiteral("\" does not make a valid address")});
+    QVERIFY(files_in_program_folder().isEmpty());
+    QVERIFY(open_calls().isEmpty());
 }
 
 void TestSaveAndOpenFile::value_naming_no_file_data()
