@@ -1,21 +1,47 @@
 #include "app/PlatformLocations.h"
 
+#include "app/AccountFolders.h"
 #include "app/Diagnostics.h"
 #include "app/SystemName.h"
+#include "blender_link/FsPath.h"
 
-#include <QDir>
 #include <QtGlobal>
 
-std::optional<PlatformLocations> platform_locations_for(const QString& system_name,
-                                                        const std::optional<QString>& user_name,
-                                                        const QString& home)
+namespace {
+
+std::optional<QString> environment_variable(const char* name)
+{
+    if (!qEnvironmentVariableIsSet(name))
+        return std::nullopt;
+    return qEnvironmentVariable(name);
+}
+
+std::optional<QString> as_text(const std::optional<std::filesystem::path>& folder)
+{
+    if (!folder)
+        return std::nullopt;
+    return from_fs_path(*folder);
+}
+
+} // namespace
+
+std::optional<PlatformLocations>
+platform_locations_for(const QString& system_name, const std::optional<QString>& user_name,
+                       const QString& home, const std::optional<QString>& roaming_app_data)
 {
     if (system_name == windows_system_name) {
-        // Without USERNAME the profile folder the system reports for this account
-        // stands in for C:\Users\{USERNAME}.
-        const QString profile = user_name ? QStringLiteral("C:\\Users\\") + *user_name
-                                          : QString(home).replace(u'/', u'\\');
-        const QString roaming = profile + QStringLiteral("\\AppData\\Roaming\\");
+        QString roaming;
+        if (roaming_app_data && !roaming_app_data->isEmpty()) {
+            roaming = QString(*roaming_app_data).replace(u'/', u'\\');
+        } else {
+            // Without USERNAME the profile folder the system reports for this
+            // account stands in for C:\Users\{USERNAME}.
+            const QString profile = user_name ? QStringLiteral("C:\\Users\\") + *user_name
+                                              : QString(home).replace(u'/', u'\\');
+            roaming = profile + QStringLiteral("\\AppData\\Roaming");
+        }
+        if (!roaming.endsWith(u'\\'))
+            roaming += u'\\';
         return PlatformLocations{
             roaming + QStringLiteral("Blender Foundation\\Blender"),
             roaming + QStringLiteral("Elgato\\StreamDeck\\Plugins\\com.vantorix.blender.sdPlugin"
@@ -35,14 +61,29 @@ std::optional<PlatformLocations> platform_locations_for(const QString& system_na
     return std::nullopt;
 }
 
+LocationSources location_sources_of_this_process(const QString& system_name)
+{
+    LocationSources sources;
+    sources.user_name = environment_variable("USERNAME");
+    if (system_name == windows_system_name) {
+        sources.home = as_text(account_folders::home()).value_or(QString());
+        sources.roaming_app_data = as_text(account_folders::roaming_app_data());
+    } else {
+        // An empty HOME names no folder; Qt would take it for "/".
+        const std::optional<QString> home = environment_variable("HOME");
+        sources.home =
+            home && !home->isEmpty() ? *home : as_text(account_folders::home()).value_or(QString());
+    }
+    return sources;
+}
+
 const std::optional<PlatformLocations>& settled_platform_locations()
 {
     static const std::optional<PlatformLocations> locations = [] {
         const QString system_name = current_system_name();
-        std::optional<QString> user_name;
-        if (qEnvironmentVariableIsSet("USERNAME"))
-            user_name = qEnvironmentVariable("USERNAME");
-        auto settled = platform_locations_for(system_name, user_name, QDir::homePath());
+        const LocationSources sources = location_sources_of_this_process(system_name);
+        auto settled = platform_locations_for(system_name, sources.user_name, sources.home,
+                                              sources.roaming_app_data);
         if (!settled)
             print_line(unsupported_system_notice);
         return settled;

@@ -13,10 +13,28 @@ struct PlatformLocations {
 };
 
 // The locations for a system name ("Windows", "Darwin", anything else), the
-// value of USERNAME (Windows; absent when unset) and the user's home folder.
-std::optional<PlatformLocations> platform_locations_for(const QString& system_name,
-                                                        const std::optional<QString>& user_name,
-                                                        const QString& home);
+// value of USERNAME (Windows; absent when unset), the user's home folder and
+// the Roaming AppData folder that Windows reports (absent when it gives none).
+// On Windows the Roaming folder decides; without it, C:\Users\{USERNAME}, and
+// without USERNAME the home folder, stands for the profile.
+std::optional<PlatformLocations>
+platform_locations_for(const QString& system_name, const std::optional<QString>& user_name,
+                       const QString& home,
+                       const std::optional<QString>& roaming_app_data = std::nullopt);
+
+// What the locations are made of on this computer.
+struct LocationSources {
+    std::optional<QString> user_name;        // USERNAME, absent when unset
+    QString home;                            // the user's home folder
+    std::optional<QString> roaming_app_data; // Windows: the system's Roaming AppData folder
+};
+
+// Reads the sources for `system_name` from this process: USERNAME from the
+// environment (never USER); the home folder from HOME when it holds a path,
+// else the account's own (on Windows always its profile folder, since HOME is
+// no Windows setting); the Roaming AppData folder from Windows. The program
+// reads its environment here and nowhere else.
+LocationSources location_sources_of_this_process(const QString& system_name);
 
 // The locations of this computer, settled on the first call and kept for the
 // process's lifetime. The first call on an unsupported system prints the notice,

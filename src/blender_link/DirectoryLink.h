@@ -14,7 +14,15 @@ std::error_code create(const std::filesystem::path& link, const std::filesystem:
 // Whether `path` itself is a link (or junction), without following it.
 bool is_link(const std::filesystem::path& path);
 
-// Deletes the link at `path`, never its target.
+// Deletes the link at `path`, never its target. Whatever else stands there (a
+// real folder, even an empty one put in the link's place a moment ago) stays
+// and gives an error.
 std::error_code remove(const std::filesystem::path& path);
+
+// Windows: makes create() build junctions even where the user may create
+// symbolic links, so that tests on machines whose users hold that right (the
+// CI runners are administrators) still take the junction path. Elsewhere links
+// are always symbolic links and this changes nothing.
+void set_force_junction_for_tests(bool force);
 
 } // namespace directory_link

@@ -1,5 +1,9 @@
 #include "blender_link/DirectoryLink.h"
 
+#include <cerrno>
+
+#include <unistd.h>
+
 namespace fs = std::filesystem;
 
 namespace directory_link {
@@ -19,9 +23,13 @@ bool is_link(const fs::path& path)
 
 std::error_code remove(const fs::path& path)
 {
-    std::error_code error;
-    fs::remove(path, error);
-    return error;
+    // unlink() never deletes a folder, so a real folder that took the link's
+    // place after the check stays where it is.
+    if (::unlink(path.c_str()) != 0)
+        return {errno, std::generic_category()};
+    return {};
 }
+
+void set_force_junction_for_tests(bool) {}
 
 } // namespace directory_link

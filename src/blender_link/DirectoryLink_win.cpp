@@ -98,12 +98,19 @@ std::error_code create_junction(const fs::path& link, const fs::path& target)
     return error;
 }
 
+bool force_junction = false;
+
 } // namespace
 
 namespace directory_link {
 
-std::error_code create(const fs::path& link, const fs::path& target)
+std::error_code create(const fs::path& link, const fs::path& given_target)
 {
+    // A symbolic link keeps its target as written: written with backslashes, it
+    // reads like any other Windows path to the programs that follow it.
+    const fs::path target = fs::path(given_target).make_preferred();
+    if (force_junction)
+        return create_junction(link, target);
     if (CreateSymbolicLinkW(link.c_str(), target.c_str(),
                             SYMBOLIC_LINK_FLAG_DIRECTORY |
                                 SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE))
@@ -135,14 +142,38 @@ bool is_link(const fs::path& path)
 
 std::error_code remove(const fs::path& path)
 {
-    const DWORD attributes = GetFileAttributesW(path.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES)
+    // Checked and deleted through one handle on the link itself, so that
+    // nothing put in its place after the check (an empty real folder, say) can
+    // be deleted instead.
+    HANDLE link =
+        CreateFileW(path.c_str(), DELETE | FILE_READ_ATTRIBUTES,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                    FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (link == INVALID_HANDLE_VALUE)
         return last_error();
-    // A directory link or junction goes as an (empty) folder; its target stays.
-    const BOOL removed = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0
-                             ? RemoveDirectoryW(path.c_str())
-                             : DeleteFileW(path.c_str());
-    return removed ? std::error_code{} : last_error();
+
+    std::error_code error;
+    FILE_ATTRIBUTE_TAG_INFO tag{};
+    if (!GetFileInformationByHandleEx(link, FileAttributeTagInfo, &tag, sizeof tag)) {
+        error = last_error();
+    } else if ((tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0 ||
+               (tag.ReparseTag != IO_REPARSE_TAG_SYMLINK &&
+                tag.ReparseTag != IO_REPARSE_TAG_MOUNT_POINT)) {
+        error = error_from(ERROR_NOT_A_REPARSE_POINT);
+    } else {
+        // The link goes when its last handle closes, just below.
+        FILE_DISPOSITION_INFO disposition{TRUE};
+        if (!SetFileInformationByHandle(link, FileDispositionInfo, &disposition,
+                                        sizeof disposition))
+            error = last_error();
+    }
+    CloseHandle(link);
+    return error;
+}
+
+void set_force_junction_for_tests(bool force)
+{
+    force_junction = force;
 }
 
 } // namespace directory_link

@@ -5,7 +5,8 @@
 #endif
 #include <windows.h>
 
-// Needs what windows.h declares.
+// Need what windows.h declares.
+#include <objbase.h>
 #include <shellapi.h>
 
 namespace {
@@ -36,12 +37,24 @@ std::string describe(DWORD code)
 
 std::string shell_open(const std::wstring& target)
 {
-    const HINSTANCE result =
-        ShellExecuteW(nullptr, L"open", target.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
-    // Values above 32 mean success; the others are error codes.
-    const auto code = reinterpret_cast<INT_PTR>(result);
-    if (code > 32)
-        return {};
-    const DWORD last_error = GetLastError();
-    return describe(last_error != 0 ? last_error : static_cast<DWORD>(code));
+    // Shell extensions that handle the open may be COM objects, which want COM
+    // on the calling thread; the GUI thread has it already, and then this only
+    // counts up and down.
+    const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+
+    SHELLEXECUTEINFOW request{};
+    request.cbSize = sizeof request;
+    // No dialogs of the shell's own (such as "How do you want to open this
+    // file?"): a failure comes back to us as an error code. NOASYNC: the
+    // request is handed over before the call returns.
+    request.fMask = SEE_MASK_FLAG_NO_UI | SEE_MASK_NOASYNC;
+    request.lpVerb = L"open";
+    request.lpFile = target.c_str();
+    request.nShow = SW_SHOWNORMAL;
+    const bool opened = ShellExecuteExW(&request) != FALSE;
+    const DWORD error = opened ? ERROR_SUCCESS : GetLastError();
+
+    if (SUCCEEDED(com))
+        CoUninitialize();
+    return opened ? std::string() : describe(error);
 }

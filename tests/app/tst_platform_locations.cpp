@@ -1,6 +1,51 @@
+#include "app/AccountFolders.h"
 #include "app/PlatformLocations.h"
+#include "app/SystemName.h"
+#include "blender_link/FsPath.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTest>
+
+namespace {
+
+// Sets or unsets an environment variable for as long as it lives, then puts
+// back what was there.
+class EnvironmentVariable {
+public:
+    EnvironmentVariable(const char* name, const std::optional<QString>& value)
+        : name(name),
+          before(qEnvironmentVariableIsSet(name) ? std::optional<QByteArray>(qgetenv(name))
+                                                 : std::nullopt)
+    {
+        if (value)
+            qputenv(name, value->toUtf8());
+        else
+            qunsetenv(name);
+    }
+    ~EnvironmentVariable()
+    {
+        if (before)
+            qputenv(name, *before);
+        else
+            qunsetenv(name);
+    }
+    EnvironmentVariable(const EnvironmentVariable&) = delete;
+    EnvironmentVariable& operator=(const EnvironmentVariable&) = delete;
+
+private:
+    const char* name;
+    std::optional<QByteArray> before;
+};
+
+QString account_home()
+{
+    const auto home = account_folders::home();
+    return home ? from_fs_path(*home) : QString();
+}
+
+} // namespace
 
 class TestPlatformLocations : public QObject {
     Q_OBJECT
@@ -10,6 +55,11 @@ private slots:
     void locations();
     void unsupported_systems_have_none_data();
     void unsupported_systems_have_none();
+    void reads_USERNAME_not_USER_data();
+    void reads_USERNAME_not_USER();
+    void home_data();
+    void home();
+    void roaming_folder_from_the_system();
 };
 
 void TestPlatformLocations::locations_data()
@@ -17,6 +67,7 @@ void TestPlatformLocations::locations_data()
     QTest::addColumn<QString>("system_name");
     QTest::addColumn<std::optional<QString>>("user_name");
     QTest::addColumn<QString>("home");
+    QTest::addColumn<std::optional<QString>>("roaming_app_data");
     QTest::addColumn<QString>("blender_path");
     QTest::addColumn<QString>("plugin_path");
     QTest::addColumn<QString>("stream_deck_app");
@@ -30,23 +81,60 @@ void TestPlatformLocations::locations_data()
         QStringLiteral("\\AppData\\Roaming\\Blender Foundation\\Blender");
     const QString mac_app = QStringLiteral("/Applications/Elgato Stream Deck.app");
 
+    const std::optional<QString> no_roaming;
+
     QTest::newRow("windows") << QStringLiteral("Windows") << std::optional(QStringLiteral("ana"))
-                             << QStringLiteral("D:/Profiles/ana")
+                             << QStringLiteral("D:/Profiles/ana") << no_roaming
                              << QStringLiteral("C:\\Users\\ana") + windows_blender
                              << QStringLiteral("C:\\Users\\ana") + windows_plugin << windows_app;
     // The user name goes in unchanged, whatever it holds and wherever the profile really lies.
     const QString odd_name = QStringLiteral("Zoë van Dijk Łukasz");
     QTest::newRow("windows, spaces and non-ASCII")
         << QStringLiteral("Windows") << std::optional(odd_name) << QStringLiteral("D:/elsewhere")
-        << QStringLiteral("C:\\Users\\") + odd_name + windows_blender
+        << no_roaming << QStringLiteral("C:\\Users\\") + odd_name + windows_blender
         << QStringLiteral("C:\\Users\\") + odd_name + windows_plugin << windows_app;
     QTest::newRow("windows, USERNAME unset: the profile folder")
         << QStringLiteral("Windows") << std::optional<QString>()
-        << QStringLiteral("C:/Users/ana.DOMAIN")
+        << QStringLiteral("C:/Users/ana.DOMAIN") << no_roaming
         << QStringLiteral("C:\\Users\\ana.DOMAIN") + windows_blender
         << QStringLiteral("C:\\Users\\ana.DOMAIN") + windows_plugin << windows_app;
+
+    // The Roaming folder Windows reports decides, wherever it lies and whatever
+    // USERNAME holds; in the common case the text is the same as above.
+    const QString blender_below = QStringLiteral("\\Blender Foundation\\Blender");
+    const QString plugin_below = QStringLiteral("\\Elgato\\StreamDeck\\Plugins\\com.vantorix."
+                                                "blender.sdPlugin\\vantorix_streamdeck_blender");
+    const auto from_roaming = [&](const char* row, const QString& roaming,
+                                  const QString& expected_roaming) {
+        QTest::newRow(row) << QStringLiteral("Windows") << std::optional(QStringLiteral("ana"))
+                           << QStringLiteral("C:/Users/ana") << std::optional(roaming)
+                           << expected_roaming + blender_below << expected_roaming + plugin_below
+                           << windows_app;
+    };
+    from_roaming("windows, Roaming folder from the system, common case",
+                 QStringLiteral("C:\\Users\\ana\\AppData\\Roaming"),
+                 QStringLiteral("C:\\Users\\ana\\AppData\\Roaming"));
+    from_roaming("windows, renamed account: the folder, not USERNAME",
+                 QStringLiteral("C:\\Users\\ana.DOMAIN\\AppData\\Roaming"),
+                 QStringLiteral("C:\\Users\\ana.DOMAIN\\AppData\\Roaming"));
+    from_roaming("windows, profile on another drive",
+                 QStringLiteral("D:\\Profiles\\Zoë\\AppData\\Roaming"),
+                 QStringLiteral("D:\\Profiles\\Zoë\\AppData\\Roaming"));
+    from_roaming("windows, Roaming folder redirected to a share",
+                 QStringLiteral("\\\\server\\profiles$\\ana\\Roaming"),
+                 QStringLiteral("\\\\server\\profiles$\\ana\\Roaming"));
+    from_roaming("windows, Roaming folder with a trailing separator",
+                 QStringLiteral("E:\\Roaming\\"), QStringLiteral("E:\\Roaming"));
+    from_roaming("windows, Roaming folder written with slashes", QStringLiteral("E:/Roaming"),
+                 QStringLiteral("E:\\Roaming"));
+    QTest::newRow("windows, empty Roaming folder: USERNAME's rule")
+        << QStringLiteral("Windows") << std::optional(QStringLiteral("ana"))
+        << QStringLiteral("D:/Profiles/ana") << std::optional(QString())
+        << QStringLiteral("C:\\Users\\ana") + windows_blender
+        << QStringLiteral("C:\\Users\\ana") + windows_plugin << windows_app;
     QTest::newRow("macos") << QStringLiteral("Darwin") << std::optional(QStringLiteral("ignored"))
                            << QStringLiteral("/Users/zoë")
+                           << std::optional(QStringLiteral("C:\\ignored"))
                            << QStringLiteral("/Users/zoë/Library/Application Support/Blender")
                            << QStringLiteral("/Users/zoë/Library/Application Support/"
                                              "com.elgato.StreamDeck/Plugins/"
@@ -60,8 +148,9 @@ void TestPlatformLocations::locations()
     QFETCH(QString, system_name);
     QFETCH(std::optional<QString>, user_name);
     QFETCH(QString, home);
+    QFETCH(std::optional<QString>, roaming_app_data);
 
-    const auto locations = platform_locations_for(system_name, user_name, home);
+    const auto locations = platform_locations_for(system_name, user_name, home, roaming_app_data);
     QVERIFY(locations);
     QTEST(locations->blender_path, "blender_path");
     QTEST(locations->plugin_path, "plugin_path");
@@ -82,6 +171,76 @@ void TestPlatformLocations::unsupported_systems_have_none()
     QFETCH(QString, system_name);
     QVERIFY(
         !platform_locations_for(system_name, QStringLiteral("ana"), QStringLiteral("/home/ana")));
+}
+
+void TestPlatformLocations::reads_USERNAME_not_USER_data()
+{
+    QTest::addColumn<std::optional<QString>>("username_variable");
+    QTest::addColumn<std::optional<QString>>("user_variable");
+
+    QTest::newRow("USERNAME and USER differ")
+        << std::optional(QStringLiteral("ana")) << std::optional(QStringLiteral("bob"));
+    QTest::newRow("USERNAME alone")
+        << std::optional(QStringLiteral("Zoë van Dijk")) << std::optional<QString>();
+    QTest::newRow("USER alone is not read")
+        << std::optional<QString>() << std::optional(QStringLiteral("bob"));
+}
+
+// What start-up reads, read the way start-up reads it.
+void TestPlatformLocations::reads_USERNAME_not_USER()
+{
+    QFETCH(std::optional<QString>, username_variable);
+    QFETCH(std::optional<QString>, user_variable);
+    const EnvironmentVariable username("USERNAME", username_variable);
+    const EnvironmentVariable user("USER", user_variable);
+
+    const LocationSources sources = location_sources_of_this_process(QStringLiteral("Windows"));
+    QCOMPARE(sources.user_name, username_variable);
+}
+
+void TestPlatformLocations::home_data()
+{
+    QTest::addColumn<std::optional<QString>>("home_variable");
+    QTest::addColumn<bool>("account_home");
+
+    QTest::newRow("HOME set") << std::optional(QStringLiteral("/Users/zoe")) << false;
+    QTest::newRow("HOME empty: the account's home") << std::optional(QString()) << true;
+    QTest::newRow("HOME unset: the account's home") << std::optional<QString>() << true;
+}
+
+void TestPlatformLocations::home()
+{
+    QFETCH(std::optional<QString>, home_variable);
+    QFETCH(bool, account_home);
+    const EnvironmentVariable home("HOME", home_variable);
+
+    const LocationSources sources = location_sources_of_this_process(QStringLiteral("Darwin"));
+    if (account_home) {
+        // Not "/", which Qt gives for a missing HOME: the account's own folder.
+        QVERIFY(!::account_home().isEmpty());
+        QVERIFY(QFileInfo(::account_home()).isDir());
+        QCOMPARE(sources.home, ::account_home());
+    } else {
+        QCOMPARE(sources.home, *home_variable);
+    }
+    const auto locations = platform_locations_for(QStringLiteral("Darwin"), sources.user_name,
+                                                  sources.home, sources.roaming_app_data);
+    QVERIFY(locations);
+    QCOMPARE(locations->blender_path,
+             sources.home + QStringLiteral("/Library/Application Support/Blender"));
+}
+
+void TestPlatformLocations::roaming_folder_from_the_system()
+{
+    const LocationSources sources = location_sources_of_this_process(QStringLiteral("Windows"));
+    if (current_system_name() != windows_system_name) {
+        QVERIFY(!sources.roaming_app_data);
+        return;
+    }
+    // Windows keeps APPDATA in step with the known folder for a logged-in user.
+    QVERIFY(sources.roaming_app_data);
+    QCOMPARE(*sources.roaming_app_data, QDir::toNativeSeparators(qEnvironmentVariable("APPDATA")));
+    QVERIFY(QFileInfo(*sources.roaming_app_data).isDir());
 }
 
 QTEST_GUILESS_MAIN(TestPlatformLocations)

@@ -1,17 +1,22 @@
+#include "app/SystemName.h"
 #include "blender_link/BlenderScan.h"
+#include "blender_link/FsPath.h"
+#include "support/Links.h"
 #include "support/StdoutCapture.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <dirent.h>
+#include <filesystem>
 
 class TestBlenderScan : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase() { apply_link_kind_of_this_run(); }
     void init();
     void cleanup();
 
@@ -26,7 +31,7 @@ private:
     void make_folder(const QString& relative) { QVERIFY(QDir(root()).mkpath(relative)); }
     void make_link(const QString& target, const QString& relative)
     {
-        QVERIFY(QFile::link(target, root() + u'/' + relative));
+        QVERIFY(make_directory_link(target, root() + u'/' + relative));
     }
     QString root() const { return temp->path() + QStringLiteral("/Blender"); }
 
@@ -90,16 +95,14 @@ void TestBlenderScan::keeps_only_version_folders_in_listing_order()
     file.close();
     make_link(temp->path() + QStringLiteral("/missing"), QStringLiteral("7.0 dangling"));
 
-    // The order the system lists the folder in, read independently.
+    // The order the system lists the folder in, read independently of the scan.
     QStringList listing_order;
-    DIR* dir = ::opendir(QFile::encodeName(root()).constData());
-    QVERIFY(dir);
-    while (const dirent* entry = ::readdir(dir)) {
-        const QString name = QFile::decodeName(entry->d_name);
+    QDirIterator listing(root(), QDir::AllEntries | QDir::System | QDir::Hidden);
+    while (listing.hasNext()) {
+        const QString name = listing.nextFileInfo().fileName();
         if (versions.contains(name))
             listing_order << name;
     }
-    ::closedir(dir);
 
     const auto folders = scan_blender_folders(root());
     QVERIFY(folders);
@@ -150,10 +153,21 @@ void TestBlenderScan::unreadable_root_is_reported()
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.close();
 
+    // The system's own words for why it cannot list a file as a folder: POSIX
+    // names the fault; Windows has a sentence of its own, read here as the
+    // program reads it.
+    QString reason = QStringLiteral("Not a directory");
+    if (current_system_name() == windows_system_name) {
+        std::error_code error;
+        std::filesystem::directory_iterator(to_fs_path(not_a_folder), error);
+        QVERIFY(error);
+        reason = describe(error);
+    }
+
     StdoutCapture output;
     QVERIFY(!scan_blender_folders(not_a_folder));
     QCOMPARE(output.lines(), QStringList{QStringLiteral("Cannot read the Blender folder ") +
-                                         not_a_folder + QStringLiteral(": Not a directory")});
+                                         not_a_folder + QStringLiteral(": ") + reason});
 }
 
 QTEST_GUILESS_MAIN(TestBlenderScan)

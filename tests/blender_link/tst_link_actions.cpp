@@ -1,13 +1,14 @@
 #include "blender_link/LinkActions.h"
+#include "support/Links.h"
+#include "support/PathLimit.h"
 #include "support/StdoutCapture.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QTest>
-
-#include <unistd.h>
 
 // Each test works on a real tree: <temp>/Blender/4.2 as the version folder and
 // <temp>/plugin as the add-on folder, with a marker file that must survive.
@@ -15,6 +16,7 @@ class TestLinkActions : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase() { apply_link_kind_of_this_run(); }
     void init();
     void cleanup();
 
@@ -85,11 +87,11 @@ void prepare(Before before, const QString& version, const QString& plugin, const
     }
     case Before::link_to_plugin:
         QVERIFY(QDir().mkpath(addons));
-        QVERIFY(QFile::link(plugin, link));
+        QVERIFY(make_directory_link(plugin, link));
         break;
     case Before::dangling_link:
         QVERIFY(QDir().mkpath(addons));
-        QVERIFY(QFile::link(plugin + QStringLiteral("-gone"), link));
+        QVERIFY(make_directory_link(plugin + QStringLiteral("-gone"), link));
         break;
     case Before::real_folder:
         QVERIFY(QDir().mkpath(link));
@@ -118,7 +120,7 @@ void TestLinkActions::add()
     QFETCH(Before, before);
     QFETCH(bool, created);
     prepare(before, version(), plugin(), link());
-    const QString link_target_before = QFileInfo(link()).symLinkTarget();
+    const QString link_target_before = link_target(link());
 
     StdoutCapture output;
     add_addon_link(blender(), plugin(), QStringLiteral("4.2"), link());
@@ -126,12 +128,15 @@ void TestLinkActions::add()
     if (created) {
         QCOMPARE(output.lines(), QStringList{QStringLiteral("Symbolic link created: ") + link() +
                                              QStringLiteral(" -> ") + plugin()});
-        QVERIFY(QFileInfo(link()).isSymLink());
-        QCOMPARE(QFileInfo(link()).symLinkTarget(), plugin());
-        QVERIFY(QFile::exists(link() + QStringLiteral("/__init__.py")));
+        QVERIFY(is_directory_link(link()));
+        QVERIFY(leads_to(link(), plugin()));
+        if (junctions_forced())
+            QVERIFY(QFileInfo(link()).isJunction());
+        // Blender lists the add-on's files through the link.
+        QCOMPARE(QDir(link()).entryList(QDir::Files), QStringList{QStringLiteral("__init__.py")});
     } else {
         QCOMPARE(output.lines(), QStringList{QStringLiteral("Link already exists: 4.2")});
-        QCOMPARE(QFileInfo(link()).symLinkTarget(), link_target_before);
+        QCOMPARE(link_target(link()), link_target_before);
     }
     QVERIFY(plugin_intact());
 }
@@ -146,23 +151,31 @@ void TestLinkActions::add_fails_with_the_system_description_data()
 void TestLinkActions::add_fails_with_the_system_description()
 {
     QFETCH(bool, read_only);
+    const QFileDevice::Permissions writable =
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
     QString blender_path = blender();
     QString name = QStringLiteral("4.2");
     QString expected;
     if (read_only) {
-        if (::geteuid() == 0)
-            QSKIP("the superuser writes into read-only folders");
         QVERIFY(QFile::setPermissions(version(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        if (QTemporaryFile(version() + QStringLiteral("/probe")).open()) {
+            QVERIFY(QFile::setPermissions(version(), writable));
+            QSKIP("this user writes into read-only folders (the superuser; anyone on Windows, "
+                  "where the read-only attribute does not guard a folder)");
+        }
         expected = QStringLiteral("Error creating symlink: Permission denied");
     } else {
+        const std::optional<long> path_max = path_limit(temp->path());
+        if (!path_max)
+            QSKIP("this system gives no one path limit to test against (on Windows it depends "
+                  "on a machine setting and on the program's manifest)");
+        QVERIFY(*path_max > 400);
         // A version folder whose own path just fits, so that scripts inside it cannot.
-        const long path_max = ::pathconf(QFile::encodeName(temp->path()).constData(), _PC_PATH_MAX);
-        QVERIFY(path_max > 400);
         // Folders of 100 characters, so that the version name stays within the
         // system's limit for one name.
-        while (blender_path.size() < path_max - 200)
+        while (blender_path.size() < *path_max - 200)
             blender_path += u'/' + QString(100, u'd');
-        name = u'4' + QString(path_max - 6 - blender_path.size() - 2, u'x');
+        name = u'4' + QString(*path_max - 6 - blender_path.size() - 2, u'x');
         QVERIFY(QDir().mkpath(blender_path + u'/' + name));
         expected = QStringLiteral("Error creating symlink: File name too long");
     }
@@ -173,8 +186,7 @@ void TestLinkActions::add_fails_with_the_system_description()
                    version_folder + QStringLiteral("/scripts/addons/vantorix_streamdeck_blender"));
     QCOMPARE(output.lines(), QStringList{expected});
     QVERIFY(QDir(version_folder).isEmpty());
-    QVERIFY(QFile::setPermissions(version(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                 QFileDevice::ExeOwner));
+    QVERIFY(QFile::setPermissions(version(), writable));
 }
 
 void TestLinkActions::remove_data()
@@ -202,8 +214,8 @@ void TestLinkActions::remove()
     remove_addon_link(QStringLiteral("4.2"), link());
 
     QTEST(output.lines(), "printed");
-    QTEST(QFileInfo(link()).isSymLink(), "link_left");
-    QTEST(QFileInfo(link()).isDir() && !QFileInfo(link()).isSymLink(), "folder_left");
+    QTEST(is_directory_link(link()), "link_left");
+    QTEST(QFileInfo(link()).isDir() && !is_directory_link(link()), "folder_left");
     QVERIFY(plugin_intact());
 }
 

@@ -1,9 +1,9 @@
 #include "app/App.h"
+#include "support/Links.h"
 #include "support/StdoutCapture.h"
 #include "support/Widgets.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
@@ -14,6 +14,7 @@ class TestLinkToBlenderPage : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase() { apply_link_kind_of_this_run(); }
     void init();
     void cleanup();
 
@@ -65,7 +66,7 @@ void TestLinkToBlenderPage::lists_the_versions_below_the_description()
     QVERIFY(QDir().mkpath(blender() + QStringLiteral("/3.6")));
     QVERIFY(QDir().mkpath(blender() + QStringLiteral("/4.2 «beta» & co")));
     QVERIFY(QDir().mkpath(blender() + QStringLiteral("/10.1/scripts/addons")));
-    QVERIFY(QFile::link(plugin(), link(QStringLiteral("10.1"))));
+    QVERIFY(make_directory_link(plugin(), link(QStringLiteral("10.1"))));
 
     App app(environment());
     open_link_page(app);
@@ -130,7 +131,7 @@ void TestLinkToBlenderPage::add_then_remove()
     QCOMPARE(output.lines(),
              QStringList{QStringLiteral("Symbolic link created: ") + link(QStringLiteral("4.2")) +
                          QStringLiteral(" -> ") + plugin()});
-    QCOMPARE(QFileInfo(link(QStringLiteral("4.2"))).symLinkTarget(), plugin());
+    QVERIFY(leads_to(link(QStringLiteral("4.2")), plugin()));
     QCOMPARE(app.stack->count(), 3);
     QPushButton* remove = button_with_text(current_page(app), QStringLiteral("Remove from 4.2"));
     QVERIFY(remove);
@@ -151,7 +152,7 @@ void TestLinkToBlenderPage::a_click_acts_on_the_values_of_its_page()
     App app(environment());
     open_link_page(app);
     // Another program links the add-on after the page was built.
-    QVERIFY(QFile::link(plugin(), link(QStringLiteral("4.2"))));
+    QVERIFY(make_directory_link(plugin(), link(QStringLiteral("4.2"))));
 
     StdoutCapture output;
     CLICK_BUTTON(app, QStringLiteral("Add to 4.2"));

@@ -21,6 +21,7 @@ public:
 
 private:
     std::FILE* file;
+    long long start = 0; // where the lines of lines() begin, moved on by clear()
     int saved_stdout;
     QtMessageHandler saved_handler;
 };

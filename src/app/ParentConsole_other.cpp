@@ -1,0 +1,3 @@
+#include "app/ParentConsole.h"
+
+void use_parent_console() {}

@@ -1,0 +1,37 @@
+#include "catalogue/DownloadFolder.h"
+
+#include <QDir>
+#include <QStringList>
+#include <QTemporaryFile>
+
+namespace {
+
+bool can_take_a_file(const QString& folder)
+{
+    QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".vantorix-write-check")));
+    if (!probe.open())
+        return false;
+    probe.close();
+    return probe.remove();
+}
+
+} // namespace
+
+bool is_inside_app_bundle(const QString& folder)
+{
+    const QStringList parts = QDir::fromNativeSeparators(folder).split(u'/', Qt::SkipEmptyParts);
+    for (qsizetype i = 0; i + 2 < parts.size(); ++i) {
+        if (parts[i].endsWith(QLatin1String(".app"), Qt::CaseInsensitive) &&
+            parts[i + 1].compare(QLatin1String("Contents"), Qt::CaseInsensitive) == 0 &&
+            parts[i + 2].compare(QLatin1String("MacOS"), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+QString download_folder(const QString& program_folder, const QString& downloads_folder)
+{
+    if (!is_inside_app_bundle(program_folder) && can_take_a_file(program_folder))
+        return program_folder;
+    return downloads_folder;
+}

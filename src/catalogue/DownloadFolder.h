@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+// Whether `folder` lies inside a macOS app bundle: it is, or lies below, the
+// Contents/MacOS folder of a folder named *.app.
+bool is_inside_app_bundle(const QString& folder);
+
+// Where downloads are saved: the program folder when a file can be created
+// there and it is not inside an app bundle (a file added to a bundle breaks
+// its signature seal), otherwise `downloads_folder`, the user's Downloads
+// folder (QStandardPaths::DownloadLocation). Whether a file can be created is
+// found out by creating and removing one: permission bits do not tell (NTFS
+// permissions are not what they show, and the superuser writes anywhere).
+QString download_folder(const QString& program_folder, const QString& downloads_folder);
