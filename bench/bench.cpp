@@ -7,9 +7,8 @@
 
 #include "PaintProbe.h"
 #include "app/App.h"
-#include "app/PageFrame.h"
 #include "app/StyleSheet.h"
-#include "catalogue/Manifests.h"
+#include "catalogue/Manifest.h"
 
 #include <QApplication>
 #include <QDir>
@@ -43,7 +42,7 @@ long status_kib(const char* field)
 // A window on no supported system, fetching from `origin` and trusting `ca_file`.
 AppEnvironment quiet_environment(const QString& origin, const char* ca_file)
 {
-    AppEnvironment environment(std::nullopt, QStringLiteral("Linux"));
+    AppEnvironment environment(std::nullopt, System::other);
     environment.content_origin = origin;
     environment.transfer_limits.ca_file = QFile::decodeName(ca_file);
     return environment;
@@ -127,7 +126,10 @@ double app_page_ms(App& window)
     QElapsedTimer clock;
     clock.start();
     window.show_install_profile();
-    window.stack->currentWidget()->layout()->activate();
+    window.findChild<QStackedWidget*>(QStringLiteral("stack"))
+        ->currentWidget()
+        ->layout()
+        ->activate();
     return static_cast<double>(clock.nsecsElapsed()) / 1e6;
 }
 
@@ -140,7 +142,7 @@ int catalogue(int argc, char* argv[])
         QFile file(QFile::decodeName(argv[i + 2]));
         if (!file.open(QIODevice::ReadOnly))
             return 1;
-        const auto categories = profile_categories(*parse_manifest(file.readAll()));
+        const auto categories = Manifest::parse(file.readAll())->profile_categories();
         const int runs = std::clamp(2000 / profiles, 3, 15);
         App window(quiet_environment(origin, argv[2]));
         window.show();
@@ -207,7 +209,7 @@ int navigation(int argc, char* argv[])
     QDir(home.path()).mkpath(QStringLiteral("Blender/4.2"));
     App window(AppEnvironment(PlatformLocations{home.path() + QStringLiteral("/Blender"),
                                                 home.path() + QStringLiteral("/plugin"), QString()},
-                              QStringLiteral("Darwin")));
+                              System::macos));
     window.show();
     const auto round_trips = [&window](int count) {
         for (int i = 0; i < count; ++i) {

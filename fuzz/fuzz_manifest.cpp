@@ -2,7 +2,7 @@
 // the icons manifest, down to the file URLs the pages would bind to buttons.
 
 #include "catalogue/FileUrl.h"
-#include "catalogue/Manifests.h"
+#include "catalogue/Manifest.h"
 
 #include <QUrl>
 
@@ -25,16 +25,16 @@ void check_url(const QString& base, const QString& file)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const QByteArray body(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    const std::optional<Manifest> manifest = parse_manifest(body);
+    const std::optional<Manifest> manifest = Manifest::parse(body);
     if (!manifest)
         return 0;
 
     const QString profiles_url = QStringLiteral("https://example.com/attachments/profiles/");
-    for (const ProfileCategory& category : profile_categories(*manifest))
+    for (const ProfileCategory& category : manifest->profile_categories())
         for (const DeviceType& device_type : category.device_types)
             for (const CatalogueEntry& profile : device_type.profiles)
                 check_url(profiles_url, profile.file);
-    for (const CatalogueEntry& pack : icon_packs(*manifest))
+    for (const CatalogueEntry& pack : manifest->icon_packs())
         check_url(QStringLiteral("https://example.com/attachments/icons/"), pack.file);
     return 0;
 }

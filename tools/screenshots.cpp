@@ -9,7 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
-#include <QSslConfiguration>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 
@@ -27,7 +26,8 @@ bool save(App& window, const QString& path)
 
 bool click(App& window, const QString& text)
 {
-    for (auto* button : window.stack->currentWidget()->findChildren<QPushButton*>())
+    QWidget* page = window.findChild<QStackedWidget*>(QStringLiteral("stack"))->currentWidget();
+    for (auto* button : page->findChildren<QPushButton*>())
         if (button->text() == text) {
             button->click();
             return true;
@@ -58,13 +58,10 @@ int main(int argc, char* argv[])
     QFile::link(plugin,
                 blender + QStringLiteral("/4.2/scripts/addons/vantorix_streamdeck_blender"));
 
-    AppEnvironment environment(PlatformLocations{blender, plugin, QString()},
-                               QStringLiteral("Darwin"));
+    AppEnvironment environment(PlatformLocations{blender, plugin, QString()}, System::macos);
     if (argc == 4) {
         environment.content_origin = QString::fromLocal8Bit(argv[2]);
-        QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
-        configuration.addCaCertificates(QFile::decodeName(argv[3]));
-        QSslConfiguration::setDefaultConfiguration(configuration);
+        environment.transfer_limits.ca_file = QFile::decodeName(argv[3]);
     }
     App window(environment);
     window.show();

@@ -1,41 +1,45 @@
 #include "app/App.h"
 
-#include "app/DownloadProgress.h"
-#include "app/PageFrame.h"
+#include "app/HomePage.h"
 #include "app/StyleSheet.h"
-#include "app/SystemName.h"
+#include "blender_link/LinkToBlenderPage.h"
 #include "catalogue/CatalogueOperations.h"
-#include "catalogue/ContentServer.h"
+#include "catalogue/InstallIconsPage.h"
+#include "catalogue/InstallProfilesPage.h"
 
 #include <QIcon>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+namespace {
+
+CatalogueSettings catalogue_settings_of(const AppEnvironment& environment)
+{
+    CatalogueSettings settings;
+    settings.system = environment.system;
+    if (environment.locations)
+        settings.stream_deck_app = environment.locations->stream_deck_app;
+    settings.program_folder = environment.program_folder;
+    settings.downloads_folder = environment.downloads_folder;
+    settings.open_command = environment.open_command;
+    settings.shell_open = environment.shell_open;
+    settings.hand_off_wait = environment.hand_off_wait;
+    settings.transfer_limits = environment.transfer_limits;
+    return settings;
+}
+
+} // namespace
+
 App::App() : App(AppEnvironment::of_this_computer()) {}
 
-App::App(AppEnvironment environment) : environment(std::move(environment))
+App::App(AppEnvironment environment)
+    : environment(std::move(environment)), urls(content_urls_for(this->environment.content_origin)),
+      catalogue(std::make_unique<CatalogueOperations>(catalogue_settings_of(this->environment)))
 {
-    const ContentUrls urls = content_urls_for(this->environment.content_origin);
-    profiles_url = urls.profiles_url;
-    profiles_manifest_url = urls.profiles_manifest_url;
-    icons_url = urls.icons_url;
-    icons_manifest_url = urls.icons_manifest_url;
-
-    CatalogueSettings catalogue_settings;
-    catalogue_settings.system_name = this->environment.system_name;
-    if (this->environment.locations)
-        catalogue_settings.stream_deck_app = this->environment.locations->stream_deck_app;
-    catalogue_settings.download_folder = this->environment.program_folder;
-    catalogue_settings.open_command = this->environment.open_command;
-    catalogue_settings.shell_open = this->environment.shell_open;
-    catalogue_settings.hand_off_wait = this->environment.hand_off_wait;
-    catalogue_settings.transfer_limits = this->environment.transfer_limits;
-    catalogue = std::make_unique<CatalogueOperations>(std::move(catalogue_settings));
-
     setWindowTitle(QStringLiteral("Vantorix Blender Components"));
     // Looked up in the working directory; a missing or unreadable file leaves the
     // system's icon.
-    if (this->environment.system_name == windows_system_name) {
+    if (this->environment.system == System::windows) {
         const QIcon icon(QStringLiteral("vantorix-icon.ico"));
         if (!icon.availableSizes().isEmpty())
             setWindowIcon(icon);
@@ -44,6 +48,7 @@ App::App(AppEnvironment environment) : environment(std::move(environment))
     setStyleSheet(app_style_sheet);
 
     stack = new QStackedWidget(this);
+    stack->setObjectName(QStringLiteral("stack"));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(stack);
 
@@ -51,6 +56,52 @@ App::App(AppEnvironment environment) : environment(std::move(environment))
 }
 
 App::~App() = default;
+
+void App::show_home()
+{
+    auto* page = new HomePage;
+    connect(page, &HomePage::link_to_blender_requested, this, &App::show_link_to_blender);
+    connect(page, &HomePage::install_profiles_requested, this, &App::show_install_profile);
+    connect(page, &HomePage::install_icons_requested, this, &App::show_install_icons);
+    show_page(page);
+}
+
+void App::show_link_to_blender()
+{
+    auto* page = new LinkToBlenderPage(get_blender_data());
+    connect(page, &LinkToBlenderPage::link_action_requested, this, &App::link_action);
+    show_sub_page(page);
+}
+
+void App::show_install_profile()
+{
+    auto* page =
+        new InstallProfilesPage(get_manifest(urls.profiles_manifest_url), urls.profiles_url);
+    connect(page, &InstallProfilesPage::download_requested, this, &App::save_and_open_file);
+    show_sub_page(page);
+}
+
+void App::show_install_icons()
+{
+    auto* page = new InstallIconsPage(get_manifest(urls.icons_manifest_url), urls.icons_url);
+    connect(page, &InstallIconsPage::download_requested, this, &App::save_and_open_file);
+    show_sub_page(page);
+}
+
+std::optional<VersionFolders> App::get_blender_data()
+{
+    if (!environment.locations)
+        return std::nullopt;
+    return scan_blender_folders(environment.locations->blender_path);
+}
+
+void App::link_action(const QString& name, const QString& path, LinkAction action)
+{
+    if (environment.locations)
+        perform_link_action(environment.locations->blender_path, environment.locations->plugin_path,
+                            name, path, action);
+    show_link_to_blender();
+}
 
 std::optional<Manifest> App::get_manifest(const QString& url)
 {
@@ -60,11 +111,11 @@ std::optional<Manifest> App::get_manifest(const QString& url)
 void App::save_and_open_file(const QString& filename, const QString& url)
 {
     // The page that asked shows the download's progress at its foot.
-    DownloadProgress* progress = stack->currentWidget()->findChild<DownloadProgress*>();
-    catalogue->save_and_open_file(filename, url, [progress](const DownloadStatus& status) {
-        if (progress)
-            progress->show_status(status.file_name, status.progress.received, status.progress.total,
-                                  status.running);
+    auto* page = qobject_cast<SubPageFrame*>(stack->currentWidget());
+    catalogue->save_and_open_file(filename, url, [page](const DownloadStatus& status) {
+        if (page)
+            page->show_download(status.file_name, status.progress.received, status.progress.total,
+                                status.running);
     });
 }
 
@@ -73,11 +124,14 @@ Outcome<> App::open_file(const QString& file_path)
     return catalogue->open_file(file_path);
 }
 
-void App::finish_page(QWidget* page)
+void App::show_sub_page(SubPageFrame* page)
 {
-    // A sub-page's download bar stands below everything else on it.
-    if (auto* progress = page->findChild<DownloadProgress*>())
-        page->layout()->addWidget(progress);
+    connect(page, &SubPageFrame::back_requested, this, &App::show_home);
+    show_page(page);
+}
+
+void App::show_page(QWidget* page)
+{
     stack->addWidget(page);
     stack->setCurrentWidget(page);
 }

@@ -1,7 +1,11 @@
 #pragma once
 
 #include "app/AppEnvironment.h"
-#include "catalogue/Manifests.h"
+#include "app/Outcome.h"
+#include "blender_link/BlenderScan.h"
+#include "blender_link/LinkActions.h"
+#include "catalogue/ContentUrls.h"
+#include "catalogue/Manifest.h"
 
 #include <QString>
 #include <QWidget>
@@ -11,11 +15,12 @@
 
 class CatalogueOperations;
 class QStackedWidget;
-struct PageFrame;
+class SubPageFrame;
 
 // The program's only window: a stack of pages of which one is shown at a time.
 // Every page operation builds a new page from current data and makes it current;
-// earlier pages stay hidden in the stack until the window closes.
+// earlier pages stay hidden in the stack until the window closes. The work
+// behind the pages is done in their rooms; App hands it over.
 class App : public QWidget {
     Q_OBJECT
 
@@ -26,27 +31,25 @@ public:
 
     void show_home();
     void show_link_to_blender();
-    void link_action(const QString& name, const QString& path, const QString& action);
     void show_install_profile();
     void show_install_icons();
 
-    // The content server: manifests, downloads and the hand-off to the Stream Deck app.
+    // Blender's version folders, or no data when there is no Blender configuration.
+    std::optional<VersionFolders> get_blender_data();
+    // Acts on one version folder, then rebuilds the Link to Blender page.
+    void link_action(const QString& name, const QString& path, LinkAction action);
+
     std::optional<Manifest> get_manifest(const QString& url);
     void save_and_open_file(const QString& filename, const QString& url);
     Outcome<> open_file(const QString& file_path);
 
-    QStackedWidget* stack = nullptr;
-
-    // The content server's addresses, fixed for the window's lifetime.
-    QString profiles_url;
-    QString profiles_manifest_url;
-    QString icons_url;
-    QString icons_manifest_url;
-
 private:
-    PageFrame make_page_frame(const QString& title, const QString& description, bool large_title);
-    void finish_page(QWidget* page);
+    // Adds a sub-page to the stack, its "< Back" leading to a new Home page.
+    void show_sub_page(SubPageFrame* page);
+    void show_page(QWidget* page);
 
     AppEnvironment environment;
+    ContentUrls urls;
     std::unique_ptr<CatalogueOperations> catalogue;
+    QStackedWidget* stack;
 };

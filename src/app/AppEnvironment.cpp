@@ -1,15 +1,17 @@
 #include "app/AppEnvironment.h"
 
-#include "app/SystemName.h"
-#include "catalogue/ContentServer.h"
+#include "catalogue/ContentUrls.h"
 #include "catalogue/ShellOpen.h"
 
 #include <QCoreApplication>
+#include <QStandardPaths>
 
 AppEnvironment AppEnvironment::of_this_computer()
 {
-    AppEnvironment environment{settled_platform_locations(), current_system_name()};
+    AppEnvironment environment{settled_platform_locations(), current_system()};
     environment.program_folder = QCoreApplication::applicationDirPath();
+    environment.downloads_folder =
+        QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
     return environment;
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/Outcome.h"
 #include "app/PlatformLocations.h"
+#include "app/System.h"
 #include "catalogue/ContentClient.h"
 
 #include <QString>
@@ -13,18 +14,20 @@
 // What App takes from the computer it runs on. The program uses
 // AppEnvironment::of_this_computer(); tests hand App one of their own.
 struct AppEnvironment {
-    AppEnvironment(std::optional<PlatformLocations> locations, QString system_name)
-        : locations(std::move(locations)), system_name(std::move(system_name))
+    AppEnvironment(std::optional<PlatformLocations> locations, System system)
+        : locations(std::move(locations)), system(system)
     {
     }
 
     std::optional<PlatformLocations> locations;
-    QString system_name;
+    System system;
 
     // Scheme and host of the content server, without a trailing slash.
     QString content_origin = default_content_origin();
-    // Where downloads are saved: the folder of the program's executable.
+    // Where downloads are saved: the folder of the program's executable where
+    // it can take a file and is no app bundle, else the user's Downloads folder.
     QString program_folder;
+    QString downloads_folder;
     // The macOS command that opens an application or a file.
     QString open_command = QStringLiteral("/usr/bin/open");
     // The Windows shell's open action.

@@ -1,35 +1,35 @@
-#include "app/App.h"
-#include "app/PageFrame.h"
+#include "app/HomePage.h"
+
+#include "app/StyleSheet.h"
 
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-void App::show_home()
+HomePage::HomePage()
 {
-    auto* page = new QWidget;
-    auto* layout = new QVBoxLayout(page);
+    auto* layout = new QVBoxLayout(this);
     layout->setAlignment(Qt::AlignTop);
 
     auto* title = new QLabel(QStringLiteral("Vantorix Blender Components"));
     title->setAlignment(Qt::AlignCenter);
     title->setObjectName(label_large);
 
-    const auto make_button = [this](const QString& text, void (App::*page_operation)()) {
+    const auto make_button = [](const QString& text) {
         auto* button = new QPushButton(text);
         button->setObjectName(button_large);
-        connect(button, &QPushButton::clicked, this,
-                [this, page_operation] { (this->*page_operation)(); });
         return button;
     };
-    auto* link = make_button(QStringLiteral("Link to Blender"), &App::show_link_to_blender);
-    auto* profiles = make_button(QStringLiteral("Install Profiles"), &App::show_install_profile);
-    auto* icons = make_button(QStringLiteral("Install Icon Packs"), &App::show_install_icons);
+    auto* link = make_button(QStringLiteral("Link to Blender"));
+    auto* profiles = make_button(QStringLiteral("Install Profiles"));
+    auto* icons = make_button(QStringLiteral("Install Icon Packs"));
 
     layout->addWidget(title);
     layout->addWidget(link);
     layout->addWidget(profiles);
     layout->addWidget(icons);
 
-    finish_page(page);
+    connect(link, &QPushButton::clicked, this, &HomePage::link_to_blender_requested);
+    connect(profiles, &QPushButton::clicked, this, &HomePage::install_profiles_requested);
+    connect(icons, &QPushButton::clicked, this, &HomePage::install_icons_requested);
 }

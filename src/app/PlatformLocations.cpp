@@ -2,7 +2,7 @@
 
 #include "app/AccountFolders.h"
 #include "app/Diagnostics.h"
-#include "app/SystemName.h"
+#include "app/System.h"
 #include "blender_link/FsPath.h"
 
 #include <QtGlobal>
@@ -26,10 +26,10 @@ std::optional<QString> as_text(const std::optional<std::filesystem::path>& folde
 } // namespace
 
 std::optional<PlatformLocations>
-platform_locations_for(const QString& system_name, const std::optional<QString>& user_name,
-                       const QString& home, const std::optional<QString>& roaming_app_data)
+platform_locations_for(System system, const std::optional<QString>& user_name, const QString& home,
+                       const std::optional<QString>& roaming_app_data)
 {
-    if (system_name == windows_system_name) {
+    if (system == System::windows) {
         QString roaming;
         if (roaming_app_data && !roaming_app_data->isEmpty()) {
             roaming = QString(*roaming_app_data).replace(u'/', u'\\');
@@ -49,7 +49,7 @@ platform_locations_for(const QString& system_name, const std::optional<QString>&
             QStringLiteral("C:\\Program Files\\Elgato\\StreamDeck\\StreamDeck.exe"),
         };
     }
-    if (system_name == macos_system_name) {
+    if (system == System::macos) {
         const QString support = home + QStringLiteral("/Library/Application Support/");
         return PlatformLocations{
             support + QStringLiteral("Blender"),
@@ -61,11 +61,11 @@ platform_locations_for(const QString& system_name, const std::optional<QString>&
     return std::nullopt;
 }
 
-LocationSources location_sources_of_this_process(const QString& system_name)
+LocationSources location_sources_of_this_process(System system)
 {
     LocationSources sources;
     sources.user_name = environment_variable("USERNAME");
-    if (system_name == windows_system_name) {
+    if (system == System::windows) {
         sources.home = as_text(account_folders::home()).value_or(QString());
         sources.roaming_app_data = as_text(account_folders::roaming_app_data());
     } else {
@@ -80,9 +80,9 @@ LocationSources location_sources_of_this_process(const QString& system_name)
 const std::optional<PlatformLocations>& settled_platform_locations()
 {
     static const std::optional<PlatformLocations> locations = [] {
-        const QString system_name = current_system_name();
-        const LocationSources sources = location_sources_of_this_process(system_name);
-        auto settled = platform_locations_for(system_name, sources.user_name, sources.home,
+        const System system = current_system();
+        const LocationSources sources = location_sources_of_this_process(system);
+        auto settled = platform_locations_for(system, sources.user_name, sources.home,
                                               sources.roaming_app_data);
         if (!settled)
             print_line(unsupported_system_notice);

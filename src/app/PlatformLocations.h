@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/System.h"
+
 #include <QString>
 
 #include <optional>
@@ -12,14 +14,13 @@ struct PlatformLocations {
     QString stream_deck_app; // the Stream Deck desktop application
 };
 
-// The locations for a system name ("Windows", "Darwin", anything else), the
+// The locations for a system (Windows, macOS, any other), the
 // value of USERNAME (Windows; absent when unset), the user's home folder and
 // the Roaming AppData folder that Windows reports (absent when it gives none).
 // On Windows the Roaming folder decides; without it, C:\Users\{USERNAME}, and
 // without USERNAME the home folder, stands for the profile.
 std::optional<PlatformLocations>
-platform_locations_for(const QString& system_name, const std::optional<QString>& user_name,
-                       const QString& home,
+platform_locations_for(System system, const std::optional<QString>& user_name, const QString& home,
                        const std::optional<QString>& roaming_app_data = std::nullopt);
 
 // What the locations are made of on this computer.
@@ -29,12 +30,12 @@ struct LocationSources {
     std::optional<QString> roaming_app_data; // Windows: the system's Roaming AppData folder
 };
 
-// Reads the sources for `system_name` from this process: USERNAME from the
+// Reads the sources for `system` from this process: USERNAME from the
 // environment (never USER); the home folder from HOME when it holds a path,
 // else the account's own (on Windows always its profile folder, since HOME is
 // no Windows setting); the Roaming AppData folder from Windows. The program
 // reads its environment here and nowhere else.
-LocationSources location_sources_of_this_process(const QString& system_name);
+LocationSources location_sources_of_this_process(System system);
 
 // The locations of this computer, settled on the first call and kept for the
 // process's lifetime. The first call on an unsupported system prints the notice,

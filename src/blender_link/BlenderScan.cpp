@@ -25,7 +25,7 @@ std::optional<VersionFolders> scan_blender_folders(const QString& blender_path)
 {
     const auto report = [&blender_path](const std::error_code& error) {
         print_line(QStringLiteral("Cannot read the Blender folder ") + blender_path +
-                   QStringLiteral(": ") + describe(error));
+                   QStringLiteral(": ") + system_error_text(error));
     };
 
     std::error_code error;

@@ -17,7 +17,7 @@ inline QString from_fs_path(const std::filesystem::path& path)
 }
 
 // The system's own wording for a failure.
-inline QString describe(const std::error_code& error)
+inline QString system_error_text(const std::error_code& error)
 {
     return QString::fromLocal8Bit(error.message());
 }

@@ -40,7 +40,7 @@ void add_addon_link(const QString& blender_path, const QString& plugin_path, con
     else if (error == std::errc::file_exists)
         print_line(QStringLiteral("Link already exists: ") + name);
     else
-        print_line(QStringLiteral("Error creating symlink: ") + describe(error));
+        print_line(QStringLiteral("Error creating symlink: ") + system_error_text(error));
 }
 
 void remove_addon_link(const QString& name, const QString& link_path)
@@ -49,7 +49,20 @@ void remove_addon_link(const QString& name, const QString& link_path)
     if (!directory_link::is_link(link))
         return;
     if (const auto error = directory_link::remove(link))
-        print_line(QStringLiteral("Error removing symlink: ") + describe(error));
+        print_line(QStringLiteral("Error removing symlink: ") + system_error_text(error));
     else
         print_line(QStringLiteral("Removed from ") + name);
+}
+
+void perform_link_action(const QString& blender_path, const QString& plugin_path,
+                         const QString& name, const QString& link_path, LinkAction action)
+{
+    switch (action) {
+    case LinkAction::add:
+        add_addon_link(blender_path, plugin_path, name, link_path);
+        break;
+    case LinkAction::remove:
+        remove_addon_link(name, link_path);
+        break;
+    }
 }

@@ -13,5 +13,10 @@ void add_addon_link(const QString& blender_path, const QString& plugin_path, con
 // or nothing at all is left alone, silently.
 void remove_addon_link(const QString& name, const QString& link_path);
 
-inline const QString add_action = QStringLiteral("add");
-inline const QString remove_action = QStringLiteral("remove");
+// What a version button asks for.
+enum class LinkAction { add, remove };
+
+// Carries out `action` for the version folder `name`, whose link location is
+// `link_path`.
+void perform_link_action(const QString& blender_path, const QString& plugin_path,
+                         const QString& name, const QString& link_path, LinkAction action);

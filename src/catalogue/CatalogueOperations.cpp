@@ -2,8 +2,8 @@
 
 #include "app/Diagnostics.h"
 #include "app/PlatformLocations.h"
-#include "app/SystemName.h"
-#include "catalogue/ContentServer.h"
+#include "catalogue/ContentUrls.h"
+#include "catalogue/DownloadFolder.h"
 #include "catalogue/LocalWait.h"
 #include "catalogue/SavedFileName.h"
 
@@ -72,6 +72,8 @@ public:
     {
         if (!name)
             return Failure{name.reason()};
+        if (folder.isEmpty())
+            return Failure{QStringLiteral("there is no folder to save downloads in")};
         // The name is a plain one; this holds it to the download folder all the same.
         if (QFileInfo(path).absolutePath() != QFileInfo(folder).absoluteFilePath())
             return Failure{u'"' + name.value() +
@@ -126,7 +128,7 @@ std::optional<Manifest> CatalogueOperations::get_manifest(const QString& url)
         print_line(QStringLiteral("Failed to retrieve the file. Error: ") + answer.reason());
         return std::nullopt;
     }
-    std::optional<Manifest> manifest = parse_manifest(answer.value());
+    std::optional<Manifest> manifest = Manifest::parse(answer.value());
     if (!manifest)
         print_line(QStringLiteral("Failed to decode JSON from the response."));
     return manifest;
@@ -135,8 +137,8 @@ std::optional<Manifest> CatalogueOperations::get_manifest(const QString& url)
 void CatalogueOperations::save_and_open_file(const QString& filename, const QString& url,
                                              const DownloadObserver& observer)
 {
-    const Outcome<QString> name = saved_file_name(filename, settings.system_name);
-    SavedFile saved(settings.download_folder, name);
+    const Outcome<QString> name = saved_file_name(filename, settings.system);
+    SavedFile saved(download_folder(settings.program_folder, settings.downloads_folder), name);
     const QString shown_name = name ? name.value() : filename;
     const auto report = [&observer, &shown_name](TransferProgress progress, bool running) {
         if (observer)
@@ -180,17 +182,17 @@ Outcome<> CatalogueOperations::open_file(const QString& file_path)
         return {};
     }
 
-    const QString& system = settings.system_name;
-    if (system != windows_system_name && system != macos_system_name) {
+    const System system = settings.system;
+    if (system == System::other) {
         print_line(unsupported_system_notice);
         return {};
     }
     if (!settings.stream_deck_app)
         return Failure{QStringLiteral("the Stream Deck app's location is not known")};
 
-    const auto open = [this, &system](const QString& target) {
-        return system == windows_system_name ? settings.shell_open(target)
-                                             : run_open(settings.open_command, target);
+    const auto open = [this, system](const QString& target) {
+        return system == System::windows ? settings.shell_open(target)
+                                         : run_open(settings.open_command, target);
     };
     if (Outcome<> started = open(*settings.stream_deck_app); !started)
         return started;

@@ -1,8 +1,9 @@
 #pragma once
 
 #include "app/Outcome.h"
+#include "app/System.h"
 #include "catalogue/ContentClient.h"
-#include "catalogue/Manifests.h"
+#include "catalogue/Manifest.h"
 
 #include <QString>
 
@@ -13,12 +14,14 @@
 
 // What the catalogue takes from the computer it runs on.
 struct CatalogueSettings {
-    // "Windows", "Darwin" or another system's name: how files are named and handed over.
-    QString system_name;
+    // How saved files are named and handed over.
+    System system = System::other;
     // The Stream Deck app; absent on a system the program does not support.
     std::optional<QString> stream_deck_app;
-    // Where downloads are saved.
-    QString download_folder;
+    // Where downloads are saved: the program's own folder where it can take a
+    // file and is no app bundle, else the user's Downloads folder.
+    QString program_folder;
+    QString downloads_folder;
     // The macOS command that opens an application or a file.
     QString open_command = QStringLiteral("/usr/bin/open");
     // The Windows shell's open action.
@@ -49,7 +52,8 @@ public:
     std::optional<Manifest> get_manifest(const QString& url);
 
     // Downloads `url` into the download folder under the file value's last
-    // component, then hands the file to the Stream Deck app.
+    // component, then hands the file to the Stream Deck app. `observer` hears
+    // how far the download has come.
     void save_and_open_file(const QString& filename, const QString& url,
                             const DownloadObserver& observer = {});
 

@@ -1,5 +1,6 @@
-#include "app/App.h"
-#include "app/PageFrame.h"
+#include "catalogue/InstallProfilesPage.h"
+
+#include "app/StyleSheet.h"
 #include "catalogue/FileUrl.h"
 
 #include <QHBoxLayout>
@@ -7,25 +8,20 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-void App::show_install_profile()
+InstallProfilesPage::InstallProfilesPage(const std::optional<Manifest>& manifest,
+                                         const QString& profiles_url)
+    : SubPageFrame(QStringLiteral("Install Profiles"), TitleStyle::large,
+                   QStringLiteral("Install profiles that are compatible with the Vantorix Blender "
+                                  "plugin. After the profile is downloaded, the installation "
+                                  "process for the Stream Deck app profile will begin "
+                                  "automatically."))
 {
-    const PageFrame frame = make_page_frame(
-        QStringLiteral("Install Profiles"),
-        QStringLiteral("Install profiles that are compatible with the Vantorix Blender plugin. "
-                       "After the profile is downloaded, the installation process for the Stream "
-                       "Deck app profile will begin automatically."),
-        true);
-    frame.content->setAlignment(Qt::AlignTop);
-    frame.content->addWidget(frame.description);
-
-    const std::optional<Manifest> manifest = get_manifest(profiles_manifest_url);
-
     auto* row = new QHBoxLayout;
     row->setAlignment(Qt::AlignTop);
-    frame.content->addLayout(row, 1);
+    content()->addLayout(row, 1);
 
     const std::vector<ProfileCategory> categories =
-        manifest ? profile_categories(*manifest) : std::vector<ProfileCategory>{};
+        manifest ? manifest->profile_categories() : std::vector<ProfileCategory>{};
     for (const ProfileCategory& category : categories) {
         // Equal stretch: the categories share the row's width alike.
         auto* column = new QVBoxLayout;
@@ -49,11 +45,9 @@ void App::show_install_profile()
                 button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
                 const QString url = resolve_file_url(profiles_url, profile.file);
                 connect(button, &QPushButton::clicked, this,
-                        [this, file = profile.file, url] { save_and_open_file(file, url); });
+                        [this, file = profile.file, url] { emit download_requested(file, url); });
                 column->addWidget(button);
             }
         }
     }
-
-    finish_page(frame.page);
 }

@@ -1,7 +1,5 @@
 #include "catalogue/SavedFileName.h"
 
-#include "app/SystemName.h"
-
 #include <QRegularExpression>
 
 namespace {
@@ -17,14 +15,14 @@ bool is_windows_device_name(const QString& name)
 
 } // namespace
 
-Outcome<QString> saved_file_name(const QString& file_value, const QString& system_name)
+Outcome<QString> saved_file_name(const QString& file_value, System system)
 {
     static const QRegularExpression separators(QStringLiteral("[/\\\\]"));
     QString name = file_value.split(separators).last();
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
         return Failure{u'"' + file_value + QStringLiteral("\" does not name a file")};
 
-    const bool windows = system_name == windows_system_name;
+    const bool windows = system == System::windows;
     for (QChar& c : name) {
         const char16_t u = c.unicode();
         if (u == u':' || (windows && (u < 0x20 || u == u'<' || u == u'>' || u == u'"' ||

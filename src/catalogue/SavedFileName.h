@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Outcome.h"
+#include "app/System.h"
 
 #include <QString>
 
@@ -11,4 +12,4 @@
 // supported file system cannot hold, become "_": ":" everywhere, and on Windows
 // also < > " | ? * and control characters; a Windows device name (CON, NUL,
 // COM1, ...) gets a "_" in front. An empty name, "." or ".." names no file.
-Outcome<QString> saved_file_name(const QString& file_value, const QString& system_name);
+Outcome<QString> saved_file_name(const QString& file_value, System system);

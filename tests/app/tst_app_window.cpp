@@ -19,12 +19,14 @@ private slots:
     void home_buttons_open_their_pages_data();
     void home_buttons_open_their_pages();
     void pages_are_never_reused();
+    void descriptions_span_the_page_data();
+    void descriptions_span_the_page();
 
 private:
     // No locations, and a content server that refuses at once.
-    static AppEnvironment environment(const QString& system_name = QStringLiteral("Linux"))
+    static AppEnvironment environment(System system = System::other)
     {
-        AppEnvironment environment(std::nullopt, system_name);
+        AppEnvironment environment(std::nullopt, system);
         environment.content_origin = QStringLiteral("https://127.0.0.1:1");
         return environment;
     }
@@ -41,24 +43,21 @@ void TestAppWindow::title_and_geometry()
 
 void TestAppWindow::icon_only_on_windows_data()
 {
-    QTest::addColumn<QString>("system_name");
+    QTest::addColumn<System>("system");
     QTest::addColumn<QString>("icon_file"); // "picture", "garbage" or "none"
     QTest::addColumn<bool>("has_icon");
     QTest::newRow("windows, icon file in the working directory")
-        << QStringLiteral("Windows") << QStringLiteral("picture") << true;
-    QTest::newRow("windows, no icon file")
-        << QStringLiteral("Windows") << QStringLiteral("none") << false;
+        << System::windows << QStringLiteral("picture") << true;
+    QTest::newRow("windows, no icon file") << System::windows << QStringLiteral("none") << false;
     QTest::newRow("windows, unreadable icon file")
-        << QStringLiteral("Windows") << QStringLiteral("garbage") << false;
-    QTest::newRow("macos ignores the file")
-        << QStringLiteral("Darwin") << QStringLiteral("picture") << false;
-    QTest::newRow("linux ignores the file")
-        << QStringLiteral("Linux") << QStringLiteral("picture") << false;
+        << System::windows << QStringLiteral("garbage") << false;
+    QTest::newRow("macos ignores the file") << System::macos << QStringLiteral("picture") << false;
+    QTest::newRow("linux ignores the file") << System::other << QStringLiteral("picture") << false;
 }
 
 void TestAppWindow::icon_only_on_windows()
 {
-    QFETCH(QString, system_name);
+    QFETCH(System, system);
     QFETCH(QString, icon_file);
     QTemporaryDir working_directory;
     const QString previous = QDir::currentPath();
@@ -73,7 +72,7 @@ void TestAppWindow::icon_only_on_windows()
         garbage.write("not an icon at all");
     }
 
-    App app(environment(system_name));
+    App app(environment(system));
     QVERIFY(QDir::setCurrent(previous));
     QTEST(!app.windowIcon().isNull(), "has_icon");
 }
@@ -82,7 +81,7 @@ void TestAppWindow::home_page()
 {
     App app(environment());
     app.show();
-    QCOMPARE(app.stack->count(), 1);
+    QCOMPARE(page_count(app), 1);
     QWidget* home = current_page(app);
 
     const QList<QWidget*> widgets = widgets_in_reading_order(home);
@@ -140,7 +139,7 @@ void TestAppWindow::home_buttons_open_their_pages()
     QWidget* home = current_page(app);
     CLICK_BUTTON(app, button);
 
-    QCOMPARE(app.stack->count(), 2);
+    QCOMPARE(page_count(app), 2);
     QVERIFY(current_page(app) != home);
     const QStringList texts = texts_in_reading_order(current_page(app));
     QCOMPARE(texts.value(0), QStringLiteral("< Back"));
@@ -158,12 +157,42 @@ void TestAppWindow::pages_are_never_reused()
         CLICK_BUTTON(app, QStringLiteral("< Back"));
         seen << current_page(app);
     }
-    QCOMPARE(app.stack->count(), 11);
+    QCOMPARE(page_count(app), 11);
     // Every page shown was new, and all of them are still in the stack in that order.
     for (int index = 0; index < seen.size(); ++index)
-        QCOMPARE(app.stack->widget(index), seen[index]);
-    QCOMPARE(current_page(app), app.stack->widget(10));
+        QCOMPARE(page_at(app, index), seen[index]);
+    QCOMPARE(current_page(app), page_at(app, 10));
     QCOMPARE(texts_in_reading_order(current_page(app)).value(0), app.windowTitle());
+}
+
+void TestAppWindow::descriptions_span_the_page_data()
+{
+    QTest::addColumn<QString>("button");
+    // No locations and no content server: every sub-page shows its frame alone.
+    QTest::newRow("Link to Blender") << QStringLiteral("Link to Blender");
+    QTest::newRow("Install Profiles, no data") << QStringLiteral("Install Profiles");
+    QTest::newRow("Install Icon Packs, no data") << QStringLiteral("Install Icon Packs");
+}
+
+void TestAppWindow::descriptions_span_the_page()
+{
+    QFETCH(QString, button);
+    App app(environment());
+    app.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&app));
+    CLICK_BUTTON(app, button);
+    QWidget* page = current_page(app);
+    page->layout()->activate();
+
+    QLabel* description = nullptr;
+    for (auto* label : page->findChildren<QLabel*>())
+        if (label->wordWrap())
+            description = label;
+    QVERIFY(description);
+    QPushButton* back = button_with_text(page, QStringLiteral("< Back"));
+    // As wide as the header above it: the page's whole width inside its margins.
+    QCOMPARE(description->width(), back->width());
+    QVERIFY(description->width() > page->width() * 9 / 10);
 }
 
 QTEST_MAIN(TestAppWindow)

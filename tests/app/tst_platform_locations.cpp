@@ -1,6 +1,6 @@
 #include "app/AccountFolders.h"
 #include "app/PlatformLocations.h"
-#include "app/SystemName.h"
+#include "app/System.h"
 #include "blender_link/FsPath.h"
 
 #include <QDir>
@@ -64,7 +64,7 @@ private slots:
 
 void TestPlatformLocations::locations_data()
 {
-    QTest::addColumn<QString>("system_name");
+    QTest::addColumn<System>("system");
     QTest::addColumn<std::optional<QString>>("user_name");
     QTest::addColumn<QString>("home");
     QTest::addColumn<std::optional<QString>>("roaming_app_data");
@@ -83,20 +83,19 @@ void TestPlatformLocations::locations_data()
 
     const std::optional<QString> no_roaming;
 
-    QTest::newRow("windows") << QStringLiteral("Windows") << std::optional(QStringLiteral("ana"))
+    QTest::newRow("windows") << System::windows << std::optional(QStringLiteral("ana"))
                              << QStringLiteral("D:/Profiles/ana") << no_roaming
                              << QStringLiteral("C:\\Users\\ana") + windows_blender
                              << QStringLiteral("C:\\Users\\ana") + windows_plugin << windows_app;
     // The user name goes in unchanged, whatever it holds and wherever the profile really lies.
     const QString odd_name = QStringLiteral("Zoë van Dijk Łukasz");
     QTest::newRow("windows, spaces and non-ASCII")
-        << QStringLiteral("Windows") << std::optional(odd_name) << QStringLiteral("D:/elsewhere")
+        << System::windows << std::optional(odd_name) << QStringLiteral("D:/elsewhere")
         << no_roaming << QStringLiteral("C:\\Users\\") + odd_name + windows_blender
         << QStringLiteral("C:\\Users\\") + odd_name + windows_plugin << windows_app;
     QTest::newRow("windows, USERNAME unset: the profile folder")
-        << QStringLiteral("Windows") << std::optional<QString>()
-        << QStringLiteral("C:/Users/ana.DOMAIN") << no_roaming
-        << QStringLiteral("C:\\Users\\ana.DOMAIN") + windows_blender
+        << System::windows << std::optional<QString>() << QStringLiteral("C:/Users/ana.DOMAIN")
+        << no_roaming << QStringLiteral("C:\\Users\\ana.DOMAIN") + windows_blender
         << QStringLiteral("C:\\Users\\ana.DOMAIN") + windows_plugin << windows_app;
 
     // The Roaming folder Windows reports decides, wherever it lies and whatever
@@ -106,7 +105,7 @@ void TestPlatformLocations::locations_data()
                                                 "blender.sdPlugin\\vantorix_streamdeck_blender");
     const auto from_roaming = [&](const char* row, const QString& roaming,
                                   const QString& expected_roaming) {
-        QTest::newRow(row) << QStringLiteral("Windows") << std::optional(QStringLiteral("ana"))
+        QTest::newRow(row) << System::windows << std::optional(QStringLiteral("ana"))
                            << QStringLiteral("C:/Users/ana") << std::optional(roaming)
                            << expected_roaming + blender_below << expected_roaming + plugin_below
                            << windows_app;
@@ -128,11 +127,11 @@ void TestPlatformLocations::locations_data()
     from_roaming("windows, Roaming folder written with slashes", QStringLiteral("E:/Roaming"),
                  QStringLiteral("E:\\Roaming"));
     QTest::newRow("windows, empty Roaming folder: USERNAME's rule")
-        << QStringLiteral("Windows") << std::optional(QStringLiteral("ana"))
+        << System::windows << std::optional(QStringLiteral("ana"))
         << QStringLiteral("D:/Profiles/ana") << std::optional(QString())
         << QStringLiteral("C:\\Users\\ana") + windows_blender
         << QStringLiteral("C:\\Users\\ana") + windows_plugin << windows_app;
-    QTest::newRow("macos") << QStringLiteral("Darwin") << std::optional(QStringLiteral("ignored"))
+    QTest::newRow("macos") << System::macos << std::optional(QStringLiteral("ignored"))
                            << QStringLiteral("/Users/zoë")
                            << std::optional(QStringLiteral("C:\\ignored"))
                            << QStringLiteral("/Users/zoë/Library/Application Support/Blender")
@@ -145,12 +144,12 @@ void TestPlatformLocations::locations_data()
 
 void TestPlatformLocations::locations()
 {
-    QFETCH(QString, system_name);
+    QFETCH(System, system);
     QFETCH(std::optional<QString>, user_name);
     QFETCH(QString, home);
     QFETCH(std::optional<QString>, roaming_app_data);
 
-    const auto locations = platform_locations_for(system_name, user_name, home, roaming_app_data);
+    const auto locations = platform_locations_for(system, user_name, home, roaming_app_data);
     QVERIFY(locations);
     QTEST(locations->blender_path, "blender_path");
     QTEST(locations->plugin_path, "plugin_path");
@@ -169,8 +168,9 @@ void TestPlatformLocations::unsupported_systems_have_none_data()
 void TestPlatformLocations::unsupported_systems_have_none()
 {
     QFETCH(QString, system_name);
-    QVERIFY(
-        !platform_locations_for(system_name, QStringLiteral("ana"), QStringLiteral("/home/ana")));
+    QCOMPARE(system_named(system_name), System::other);
+    QVERIFY(!platform_locations_for(system_named(system_name), QStringLiteral("ana"),
+                                    QStringLiteral("/home/ana")));
 }
 
 void TestPlatformLocations::reads_USERNAME_not_USER_data()
@@ -194,7 +194,7 @@ void TestPlatformLocations::reads_USERNAME_not_USER()
     const EnvironmentVariable username("USERNAME", username_variable);
     const EnvironmentVariable user("USER", user_variable);
 
-    const LocationSources sources = location_sources_of_this_process(QStringLiteral("Windows"));
+    const LocationSources sources = location_sources_of_this_process(System::windows);
     QCOMPARE(sources.user_name, username_variable);
 }
 
@@ -214,7 +214,7 @@ void TestPlatformLocations::home()
     QFETCH(bool, account_home);
     const EnvironmentVariable home("HOME", home_variable);
 
-    const LocationSources sources = location_sources_of_this_process(QStringLiteral("Darwin"));
+    const LocationSources sources = location_sources_of_this_process(System::macos);
     if (account_home) {
         // Not "/", which Qt gives for a missing HOME: the account's own folder.
         QVERIFY(!::account_home().isEmpty());
@@ -223,8 +223,8 @@ void TestPlatformLocations::home()
     } else {
         QCOMPARE(sources.home, *home_variable);
     }
-    const auto locations = platform_locations_for(QStringLiteral("Darwin"), sources.user_name,
-                                                  sources.home, sources.roaming_app_data);
+    const auto locations = platform_locations_for(System::macos, sources.user_name, sources.home,
+                                                  sources.roaming_app_data);
     QVERIFY(locations);
     QCOMPARE(locations->blender_path,
              sources.home + QStringLiteral("/Library/Application Support/Blender"));
@@ -232,8 +232,8 @@ void TestPlatformLocations::home()
 
 void TestPlatformLocations::roaming_folder_from_the_system()
 {
-    const LocationSources sources = location_sources_of_this_process(QStringLiteral("Windows"));
-    if (current_system_name() != windows_system_name) {
+    const LocationSources sources = location_sources_of_this_process(System::windows);
+    if (current_system() != System::windows) {
         QVERIFY(!sources.roaming_app_data);
         return;
     }

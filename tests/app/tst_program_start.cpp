@@ -1,4 +1,4 @@
-#include "app/SystemName.h"
+#include "app/System.h"
 
 #include <QProcess>
 #include <QTest>
@@ -21,8 +21,7 @@ void TestProgramStart::prints_the_notice_first_and_keeps_its_window_open()
     QVERIFY(program.waitForStarted());
 
     // Only an unsupported system has the notice to print.
-    const QString system = current_system_name();
-    if (system != windows_system_name && system != macos_system_name) {
+    if (current_system() == System::other) {
         QVERIFY(program.waitForReadyRead(10000));
         QTRY_VERIFY_WITH_TIMEOUT(program.canReadLine(), 5000);
         QCOMPARE(program.readLine(), QByteArray("Only Windows and MacOS are supported!\n"));

@@ -1,4 +1,4 @@
-#include "app/SystemName.h"
+#include "app/System.h"
 #include "blender_link/BlenderScan.h"
 #include "blender_link/FsPath.h"
 #include "support/Links.h"
@@ -157,11 +157,11 @@ void TestBlenderScan::unreadable_root_is_reported()
     // names the fault; Windows has a sentence of its own, read here as the
     // program reads it.
     QString reason = QStringLiteral("Not a directory");
-    if (current_system_name() == windows_system_name) {
+    if (current_system() == System::windows) {
         std::error_code error;
         std::filesystem::directory_iterator(to_fs_path(not_a_folder), error);
         QVERIFY(error);
-        reason = describe(error);
+        reason = system_error_text(error);
     }
 
     StdoutCapture output;

@@ -36,7 +36,7 @@ private:
     AppEnvironment environment() const
     {
         return AppEnvironment{PlatformLocations{blender(), plugin(), QStringLiteral("/no/app")},
-                              QStringLiteral("Darwin")};
+                              System::macos};
     }
     // Home page, then "Link to Blender".
     void open_link_page(App& app)
@@ -111,7 +111,7 @@ void TestLinkToBlenderPage::no_buttons_without_blender_data()
     QVERIFY(QDir(blender()).removeRecursively());
     AppEnvironment without = environment();
     if (!supported_system)
-        without = AppEnvironment{std::nullopt, QStringLiteral("Linux")};
+        without = AppEnvironment{std::nullopt, System::other};
 
     StdoutCapture output;
     App app(without);
@@ -132,7 +132,7 @@ void TestLinkToBlenderPage::add_then_remove()
              QStringList{QStringLiteral("Symbolic link created: ") + link(QStringLiteral("4.2")) +
                          QStringLiteral(" -> ") + plugin()});
     QVERIFY(leads_to(link(QStringLiteral("4.2")), plugin()));
-    QCOMPARE(app.stack->count(), 3);
+    QCOMPARE(page_count(app), 3);
     QPushButton* remove = button_with_text(current_page(app), QStringLiteral("Remove from 4.2"));
     QVERIFY(remove);
     QCOMPARE(remove->objectName(), QStringLiteral("button_alert"));
@@ -142,7 +142,7 @@ void TestLinkToBlenderPage::add_then_remove()
     QCOMPARE(output.lines(), QStringList{QStringLiteral("Removed from 4.2")});
     QVERIFY(!QFileInfo::exists(link(QStringLiteral("4.2"))));
     QVERIFY(QFileInfo(plugin()).isDir());
-    QCOMPARE(app.stack->count(), 4);
+    QCOMPARE(page_count(app), 4);
     QVERIFY(button_with_text(current_page(app), QStringLiteral("Add to 4.2")));
 }
 
@@ -170,7 +170,7 @@ void TestLinkToBlenderPage::remove_leaves_a_real_folder_alone()
     CLICK_BUTTON(app, QStringLiteral("Remove from 4.2"));
     QVERIFY(output.lines().isEmpty());
     QVERIFY(QFileInfo(link(QStringLiteral("4.2"))).isDir());
-    QCOMPARE(app.stack->count(), 3);
+    QCOMPARE(page_count(app), 3);
     QVERIFY(button_with_text(current_page(app), QStringLiteral("Remove from 4.2")));
 }
 

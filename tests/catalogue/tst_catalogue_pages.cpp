@@ -293,7 +293,7 @@ void TestCataloguePages::no_data_shows_header_and_description_only()
 
     // The program goes on: back to a new Home page.
     CLICK_BUTTON(*window, QStringLiteral("< Back"));
-    QCOMPARE(window->stack->count(), 3);
+    QCOMPARE(page_count(*window), 3);
     QCOMPARE(texts_in_reading_order(current_page(*window)).value(0), window->windowTitle());
 }
 

@@ -1,5 +1,5 @@
-#include "app/App.h"
-#include "catalogue/ContentServer.h"
+#include "catalogue/CatalogueOperations.h"
+#include "catalogue/ContentUrls.h"
 #include "support/OpenStandIn.h"
 #include "support/StdoutCapture.h"
 #include "support/TestServer.h"
@@ -12,7 +12,7 @@
 
 using namespace std::chrono_literals;
 
-// Fetches manifests from the real HTTPS test server through App.
+// Fetches manifests from the real HTTPS test server through the catalogue.
 class TestGetManifest : public QObject {
     Q_OBJECT
 
@@ -32,17 +32,22 @@ private slots:
     void the_system_proxy_is_used();
 
 private:
-    App& app_for(const QString& origin)
+    // The profiles manifest's address at `origin`.
+    static QString manifest_url(const QString& origin)
     {
-        AppEnvironment environment(std::nullopt, QStringLiteral("Linux"));
-        environment.content_origin = origin;
-        environment.transfer_limits = test_transfer_limits(*server);
-        app = std::make_unique<App>(environment);
-        return *app;
+        return content_urls_for(origin).profiles_manifest_url;
+    }
+
+    CatalogueOperations& catalogue()
+    {
+        CatalogueSettings settings;
+        settings.transfer_limits = test_transfer_limits(*server);
+        operations = std::make_unique<CatalogueOperations>(settings);
+        return *operations;
     }
 
     std::unique_ptr<TestServer> server;
-    std::unique_ptr<App> app;
+    std::unique_ptr<CatalogueOperations> operations;
 };
 
 const QString manifest_path = QStringLiteral("/attachments/profiles/manifest.json");
@@ -55,20 +60,19 @@ void TestGetManifest::init()
 
 void TestGetManifest::cleanup()
 {
-    app.reset();
+    operations.reset();
     server.reset();
 }
 
 void TestGetManifest::success_keeps_member_order_and_sends_the_headers()
 {
     server->serve(manifest_path, R"({"Zulu": {"A": {}}, "Alpha": {}, "Mike": {}})");
-    App& window = app_for(server->origin());
+    const QString url = manifest_url(server->origin());
 
     StdoutCapture output;
-    const auto manifest = window.get_manifest(window.profiles_manifest_url);
+    const auto manifest = catalogue().get_manifest(url);
     QVERIFY(manifest);
-    QCOMPARE(QString::fromStdString(manifest->dump()),
-             QStringLiteral(R"({"Zulu":{"A":{}},"Alpha":{},"Mike":{}})"));
+    QCOMPARE(manifest->json_text(), QStringLiteral(R"({"Zulu":{"A":{}},"Alpha":{},"Mike":{}})"));
     QVERIFY(output.lines().isEmpty());
 
     const auto requests = server->requests();
@@ -96,12 +100,12 @@ void TestGetManifest::answer_framings()
     QFETCH(QString, mode);
     const QByteArray body = R"({"Category": {"Device": {"Profile": "a.streamDeckProfile"}}})";
     server->serve(manifest_path, TestServer::Answer(200, body, mode));
-    App& window = app_for(server->origin());
+    const QString url = manifest_url(server->origin());
 
     StdoutCapture output;
-    const auto manifest = window.get_manifest(window.profiles_manifest_url);
+    const auto manifest = catalogue().get_manifest(url);
     QVERIFY2(manifest, qPrintable(output.lines().join(u'\n')));
-    QCOMPARE(QString::fromStdString(manifest->dump()), QString::fromUtf8(body).remove(u' '));
+    QCOMPARE(manifest->json_text(), QString::fromUtf8(body).remove(u' '));
 }
 
 void TestGetManifest::an_answer_that_keeps_coming_is_waited_for()
@@ -110,14 +114,14 @@ void TestGetManifest::an_answer_that_keeps_coming_is_waited_for()
     // over three times the limit, with no pause as long as it.
     const QByteArray body = R"({"Category": {"Device": {"Profile": "a.streamDeckProfile"}}})";
     server->serve(manifest_path, TestServer::Answer(200, body, QStringLiteral("trickle")));
-    App& window = app_for(server->origin());
+    const QString url = manifest_url(server->origin());
 
     StdoutCapture output;
     QElapsedTimer clock;
     clock.start();
-    const auto manifest = window.get_manifest(window.profiles_manifest_url);
+    const auto manifest = catalogue().get_manifest(url);
     QVERIFY2(manifest, qPrintable(output.lines().join(u'\n')));
-    QVERIFY(manifest->contains("Category"));
+    QVERIFY(manifest->json_text().contains(QStringLiteral("Category")));
     QVERIFY(clock.elapsed() > 3000);
 }
 
@@ -139,11 +143,11 @@ void TestGetManifest::redirect_within_https_is_followed()
                   TestServer::Answer::redirect(
                       301, location.replace(QStringLiteral("{origin}"), server->origin())));
     server->serve(lands_on, R"({"Moved": {}})");
-    App& window = app_for(server->origin());
+    const QString url = manifest_url(server->origin());
 
-    const auto manifest = window.get_manifest(window.profiles_manifest_url);
+    const auto manifest = catalogue().get_manifest(url);
     QVERIFY(manifest);
-    QVERIFY(manifest->contains("Moved"));
+    QCOMPARE(manifest->json_text(), QStringLiteral(R"({"Moved":{}})"));
     QStringList fetched;
     for (const auto& request : server->requests())
         fetched << request.path;
@@ -245,12 +249,12 @@ void TestGetManifest::failures()
         answer = TestServer::Answer::redirect(307, QStringLiteral("manifest.json"));
     server->serve(manifest_path, answer);
     server->serve(QStringLiteral("/plain.json"), "{}");
-    App& window = app_for(content_origin);
+    const QString url = manifest_url(content_origin);
 
     StdoutCapture output;
     QElapsedTimer clock;
     clock.start();
-    const auto manifest = window.get_manifest(window.profiles_manifest_url);
+    const auto manifest = catalogue().get_manifest(url);
     // Every bound ends the fetch within a few of the test's one-second limits.
     QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
     const QStringList lines = output.lines();
@@ -271,15 +275,15 @@ void TestGetManifest::failures()
 void TestGetManifest::wait_cursor_while_fetching()
 {
     server->serve(manifest_path, TestServer::Answer(200, "{}", QStringLiteral("silence")));
-    App& window = app_for(server->origin());
+    const QString url = manifest_url(server->origin());
 
     std::optional<Qt::CursorShape> during;
-    QTimer::singleShot(200ms, &window, [&during] {
+    QTimer::singleShot(200ms, this, [&during] {
         if (const QCursor* cursor = QGuiApplication::overrideCursor())
             during = cursor->shape();
     });
     StdoutCapture output;
-    QVERIFY(!window.get_manifest(window.profiles_manifest_url));
+    QVERIFY(!catalogue().get_manifest(url));
     QCOMPARE(during, std::optional(Qt::WaitCursor));
     QVERIFY(!QGuiApplication::overrideCursor());
 }
@@ -292,16 +296,16 @@ void TestGetManifest::the_system_proxy_is_used()
     qunsetenv("no_proxy");
     qunsetenv("NO_PROXY");
     server->serve(manifest_path, R"({"Through the proxy": {}})");
-    App& window = app_for(server->origin());
+    const QString url = manifest_url(server->origin());
 
     StdoutCapture output;
-    const auto manifest = window.get_manifest(window.profiles_manifest_url);
+    const auto manifest = catalogue().get_manifest(url);
     if (saved.isNull())
         qunsetenv("https_proxy");
     else
         qputenv("https_proxy", saved);
     QVERIFY2(manifest, qPrintable(output.lines().join(u'\n')));
-    QVERIFY(manifest->contains("Through the proxy"));
+    QCOMPARE(manifest->json_text(), QStringLiteral(R"({"Through the proxy":{}})"));
 
     // The proxy was asked for a tunnel to the server, and the request went through it.
     const QString server_address = QUrl(server->origin()).authority();

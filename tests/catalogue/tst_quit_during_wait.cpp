@@ -1,4 +1,5 @@
-#include "app/App.h"
+#include "catalogue/CatalogueOperations.h"
+#include "catalogue/ContentUrls.h"
 #include "catalogue/FileUrl.h"
 #include "support/OpenStandIn.h"
 #include "support/StdoutCapture.h"
@@ -28,22 +29,21 @@ void TestQuitDuringWait::a_download_ends_as_a_failure_and_leaves_nothing()
     server.serve(QStringLiteral("/attachments/icons/Pack.streamDeckIconPack"),
                  TestServer::Answer(200, "x", QStringLiteral("silence")));
     QTemporaryDir program;
-    AppEnvironment environment(std::nullopt, QStringLiteral("Darwin"));
-    environment.content_origin = server.origin();
-    environment.program_folder = program.path();
+    QTemporaryDir stand_in;
+    OpenStandIn open(stand_in.path());
+    CatalogueSettings settings = catalogue_settings(server, program.path(), open);
     // No stall limit cuts the wait short: only the quit request ends it.
-    environment.transfer_limits = test_transfer_limits(server);
-    environment.transfer_limits.stall_time = std::chrono::seconds(60);
-    App app(environment);
+    settings.transfer_limits.stall_time = std::chrono::seconds(60);
+    CatalogueOperations catalogue(settings);
+    const QString url = resolve_file_url(content_urls_for(server.origin()).icons_url,
+                                         QStringLiteral("Pack.streamDeckIconPack"));
 
     StdoutCapture output;
     // The click runs inside the application's event loop, as in the program; the
     // system asks the application to quit while the download waits for an answer.
-    QTimer::singleShot(0, &app, [&app] {
+    QTimer::singleShot(0, qApp, [&catalogue, &url] {
         QTimer::singleShot(300ms, qApp, &QCoreApplication::quit);
-        app.save_and_open_file(
-            QStringLiteral("Pack.streamDeckIconPack"),
-            resolve_file_url(app.icons_url, QStringLiteral("Pack.streamDeckIconPack")));
+        catalogue.save_and_open_file(QStringLiteral("Pack.streamDeckIconPack"), url);
     });
     QElapsedTimer clock;
     clock.start();
@@ -51,7 +51,7 @@ void TestQuitDuringWait::a_download_ends_as_a_failure_and_leaves_nothing()
     QVERIFY(clock.elapsed() < 10000);
     QCOMPARE(output.lines(), QStringList{QStringLiteral(
                                  "Failed to download the file. Error: the program is closing")});
-    QVERIFY(QDir(program.path()).isEmpty());
+    QCOMPARE(QDir(program.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
 QTEST_MAIN(TestQuitDuringWait)

@@ -1,5 +1,5 @@
-#include "app/App.h"
-#include "catalogue/ContentServer.h"
+#include "catalogue/CatalogueOperations.h"
+#include "catalogue/ContentUrls.h"
 #include "catalogue/FileUrl.h"
 #include "support/OpenStandIn.h"
 #include "support/StdoutCapture.h"
@@ -33,7 +33,8 @@ private slots:
     void value_naming_no_file();
     void failed_download_keeps_the_earlier_copy_data();
     void failed_download_keeps_the_earlier_copy();
-    void program_folder_not_writable();
+    void where_downloads_go_data();
+    void where_downloads_go();
     void only_stream_deck_content_is_opened_data();
     void only_stream_deck_content_is_opened();
     void macos_open_failing_data();
@@ -49,10 +50,11 @@ private:
     QString stream_deck_app() const { return test_stream_deck_app; }
     QStringList open_calls() const { return open->calls(); }
 
-    // A window whose downloads may be no larger than `download_limit`, or the
-    // program's own limit when it is 0.
-    App& app(const QString& system_name = QStringLiteral("Darwin"),
-             std::chrono::milliseconds hand_off_wait = 50ms, qint64 download_limit = 0);
+    // The catalogue on `system`, whose downloads may be no larger than
+    // `download_limit`, or the program's own limit when it is 0.
+    CatalogueOperations& catalogue(System system = System::macos,
+                                   std::chrono::milliseconds hand_off_wait = 50ms,
+                                   qint64 download_limit = 0);
     // Where the server holds a file value of the icons manifest (one without dot segments).
     static QString served_path(const QString& value)
     {
@@ -61,7 +63,8 @@ private:
     // Downloads a pack's file value as a click on its button does.
     void download(const QString& value)
     {
-        window->save_and_open_file(value, resolve_file_url(window->icons_url, value));
+        operations->save_and_open_file(
+            value, resolve_file_url(content_urls_for(server->origin()).icons_url, value));
     }
     QStringList files_in_program_folder() const
     {
@@ -71,7 +74,8 @@ private:
     std::unique_ptr<QTemporaryDir> temp;
     std::unique_ptr<OpenStandIn> open;
     std::unique_ptr<TestServer> server;
-    std::unique_ptr<App> window;
+    std::unique_ptr<CatalogueOperations> operations;
+    QString downloads; // the user's Downloads folder, where the program folder takes no file
     QStringList shell_opened;
     QString shell_error;
 };
@@ -86,38 +90,42 @@ void TestSaveAndOpenFile::init()
     QVERIFY2(server->ready(), "the content server fixture is not running");
     shell_opened.clear();
     shell_error.clear();
+    downloads = temp->path() + QStringLiteral("/Downloads");
+    QVERIFY(QDir().mkpath(downloads));
 }
 
 void TestSaveAndOpenFile::cleanup()
 {
-    window.reset();
+    operations.reset();
     server.reset();
     open.reset();
     temp.reset();
 }
 
-App& TestSaveAndOpenFile::app(const QString& system_name, std::chrono::milliseconds hand_off_wait,
-                              qint64 download_limit)
+CatalogueOperations& TestSaveAndOpenFile::catalogue(System system,
+                                                    std::chrono::milliseconds hand_off_wait,
+                                                    qint64 download_limit)
 {
-    AppEnvironment environment = catalogue_environment(*server, program(), *open, hand_off_wait);
+    CatalogueSettings settings = catalogue_settings(*server, program(), *open, hand_off_wait);
     if (download_limit > 0)
-        environment.transfer_limits.download_size = download_limit;
-    environment.system_name = system_name;
-    environment.shell_open = [this](const QString& target) -> Outcome<> {
+        settings.transfer_limits.download_size = download_limit;
+    settings.system = system;
+    settings.downloads_folder = downloads;
+    settings.shell_open = [this](const QString& target) -> Outcome<> {
         shell_opened << target;
         if (!shell_error.isEmpty())
             return Failure{shell_error};
         return {};
     };
-    window = std::make_unique<App>(environment);
-    return *window;
+    operations = std::make_unique<CatalogueOperations>(settings);
+    return *operations;
 }
 
 void TestSaveAndOpenFile::saves_then_hands_over_on_macos()
 {
     const QString value = QStringLiteral("Blender Pack.streamDeckIconPack");
     server->serve(served_path(value), "pack bytes");
-    app();
+    catalogue();
 
     StdoutCapture output;
     download(value);
@@ -169,7 +177,7 @@ void TestSaveAndOpenFile::saved_under_the_last_component()
     QFETCH(QString, value);
     QFETCH(QString, saved_as);
     server->serve(served_path(value), "pack bytes");
-    app();
+    catalogue();
     // Run from another folder: nothing may land in the working directory.
     const QString elsewhere = temp->path() + QStringLiteral("/working directory");
     QVERIFY(QDir().mkpath(elsewhere));
@@ -202,7 +210,7 @@ void TestSaveAndOpenFile::control_characters_are_escaped_in_lines()
     QFETCH(QString, value);
     QFETCH(QString, printed_name);
     server->serve(served_path(value), "pack bytes");
-    app();
+    catalogue();
 
     StdoutCapture output;
     download(value);
@@ -216,7 +224,7 @@ void TestSaveAndOpenFile::control_characters_are_escaped_in_lines()
 void TestSaveAndOpenFile::value_making_no_address()
 {
     const QString value = QStringLiteral("//c&n.example/x.streamDeckIconPack");
-    app();
+    catalogue();
 
     StdoutCapture output;
     download(value);
@@ -245,7 +253,7 @@ void TestSaveAndOpenFile::value_naming_no_file()
     QFETCH(QString, value);
     QFETCH(QString, served_at);
     server->serve(served_at, "pack bytes");
-    app();
+    catalogue();
 
     StdoutCapture output;
     download(value);
@@ -297,7 +305,7 @@ void TestSaveAndOpenFile::failed_download_keeps_the_earlier_copy()
     earlier.write("earlier copy");
     earlier.close();
     server->serve(served_path(value), answer);
-    app(QStringLiteral("Darwin"), 50ms, download_limit);
+    catalogue(System::macos, 50ms, download_limit);
 
     StdoutCapture output;
     download(value);
@@ -309,25 +317,63 @@ void TestSaveAndOpenFile::failed_download_keeps_the_earlier_copy()
     QVERIFY(open_calls().isEmpty());
 }
 
-void TestSaveAndOpenFile::program_folder_not_writable()
+void TestSaveAndOpenFile::where_downloads_go_data()
 {
+    QTest::addColumn<QString>("program_folder"); // below the temporary folder
+    QTest::addColumn<bool>("downloads_blocked");
+    QTest::addColumn<QString>("saved_in"); // "program", "downloads" or "nowhere"
+    QTest::newRow("a program folder that takes a file")
+        << QStringLiteral("program folder") << false << QStringLiteral("program");
+    // A folder whose parent is a file cannot take one, even for the superuser.
+    QTest::newRow("a program folder that cannot take a file")
+        << QStringLiteral("a file/program folder") << false << QStringLiteral("downloads");
+    QTest::newRow("inside an app bundle")
+        << QStringLiteral("Vantorix.app/Contents/MacOS") << false << QStringLiteral("downloads");
+    QTest::newRow("neither folder takes a file")
+        << QStringLiteral("a file/program folder") << true << QStringLiteral("nowhere");
+}
+
+void TestSaveAndOpenFile::where_downloads_go()
+{
+    QFETCH(QString, program_folder);
+    QFETCH(bool, downloads_blocked);
+    QFETCH(QString, saved_in);
     const QString value = QStringLiteral("Pack.streamDeckIconPack");
     server->serve(served_path(value), "pack bytes");
-    QVERIFY(QDir(program()).removeRecursively());
-    QFile in_the_way(program()); // a file where the folder should be
+    QFile in_the_way(temp->path() + QStringLiteral("/a file"));
     QVERIFY(in_the_way.open(QIODevice::WriteOnly));
     in_the_way.close();
-    app();
+    const QString folder = temp->path() + u'/' + program_folder;
+    if (!program_folder.startsWith(QLatin1String("a file")))
+        QVERIFY(QDir().mkpath(folder));
+    if (downloads_blocked)
+        downloads = temp->path() + QStringLiteral("/a file/Downloads");
+    CatalogueSettings settings = catalogue_settings(*server, folder, *open);
+    settings.downloads_folder = downloads;
+    operations = std::make_unique<CatalogueOperations>(settings);
 
     StdoutCapture output;
     download(value);
     const QStringList lines = output.lines();
-    QCOMPARE(lines.size(), 1);
-    QVERIFY2(lines[0].startsWith(QStringLiteral("Failed to download the file. Error: ")) &&
-                 lines[0].size() > QStringLiteral("Failed to download the file. Error: ").size(),
-             qPrintable(lines[0]));
-    QVERIFY(QFileInfo(program()).isFile());
-    QVERIFY(open_calls().isEmpty());
+    if (saved_in == QLatin1String("nowhere")) {
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines[0].startsWith(QStringLiteral("Failed to download the file. Error: ")) &&
+                     lines[0].size() >
+                         QStringLiteral("Failed to download the file. Error: ").size(),
+                 qPrintable(lines[0]));
+        QVERIFY(open_calls().isEmpty());
+        return;
+    }
+    // The line names where the file really went, and that file is handed over.
+    const QString path = (saved_in == QLatin1String("program") ? folder : downloads) + u'/' + value;
+    QCOMPARE(lines,
+             QStringList{QStringLiteral("File successfully downloaded and saved as ") + path});
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("pack bytes"));
+    QCOMPARE(open_calls(), (QStringList{opened(stream_deck_app()), opened(path)}));
+    if (saved_in == QLatin1String("downloads") && QFileInfo(folder).isDir())
+        QVERIFY(QDir(folder).isEmpty());
 }
 
 void TestSaveAndOpenFile::only_stream_deck_content_is_opened_data()
@@ -348,7 +394,7 @@ void TestSaveAndOpenFile::only_stream_deck_content_is_opened()
     QFETCH(QString, value);
     QFETCH(bool, handed_over);
     server->serve(served_path(value), "content");
-    app();
+    catalogue();
 
     StdoutCapture output;
     download(value);
@@ -377,7 +423,7 @@ void TestSaveAndOpenFile::macos_open_failing()
     const QString value = QStringLiteral("Pack.streamDeckIconPack");
     server->serve(served_path(value), "pack bytes");
     open->set_exit_statuses(exit_statuses);
-    app(QStringLiteral("Darwin"), 2s);
+    catalogue(System::macos, 2s);
 
     StdoutCapture output;
     QElapsedTimer clock;
@@ -416,7 +462,7 @@ void TestSaveAndOpenFile::windows_hand_off()
     const QString value = QStringLiteral("Pack.streamDeckProfile");
     server->serve(served_path(value), "profile bytes");
     shell_error = shell_failure;
-    app(QStringLiteral("Windows"));
+    catalogue(System::windows);
 
     StdoutCapture output;
     download(value);
@@ -436,7 +482,7 @@ void TestSaveAndOpenFile::unsupported_system_keeps_the_file()
 {
     const QString value = QStringLiteral("Pack.streamDeckProfile");
     server->serve(served_path(value), "profile bytes");
-    app(QStringLiteral("Linux"));
+    catalogue(System::other);
 
     StdoutCapture output;
     download(value);
@@ -454,7 +500,7 @@ void TestSaveAndOpenFile::the_real_wait_is_three_seconds()
     const QString value = QStringLiteral("Pack.streamDeckProfile");
     server->serve(served_path(value), "profile bytes");
     // The program's own pause, as AppEnvironment sets it.
-    app(QStringLiteral("Darwin"), AppEnvironment(std::nullopt, QString()).hand_off_wait);
+    catalogue(System::macos, CatalogueSettings{}.hand_off_wait);
 
     download(value);
     const QList<double> times = open->call_times();

@@ -15,12 +15,12 @@ private slots:
 
 void TestSavedFileName::plain_names_data()
 {
-    QTest::addColumn<QString>("system_name");
+    QTest::addColumn<System>("system");
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("saved_as");
 
-    const QString mac = QStringLiteral("Darwin");
-    const QString windows = QStringLiteral("Windows");
+    const System mac = System::macos;
+    const System windows = System::windows;
     QTest::newRow("last component") << mac << QStringLiteral("a/b\\c.streamDeckProfile")
                                     << QStringLiteral("c.streamDeckProfile");
     QTest::newRow("colon, macOS") << mac << QStringLiteral("sub/:x.streamDeckIconPack")
@@ -51,9 +51,9 @@ void TestSavedFileName::plain_names_data()
 
 void TestSavedFileName::plain_names()
 {
-    QFETCH(QString, system_name);
+    QFETCH(System, system);
     QFETCH(QString, value);
-    const Outcome<QString> name = saved_file_name(value, system_name);
+    const Outcome<QString> name = saved_file_name(value, system);
     QVERIFY2(name, qPrintable(name ? QString() : name.reason()));
     QTEST(name.value(), "saved_as");
 }
@@ -71,7 +71,7 @@ void TestSavedFileName::names_of_no_file_data()
 void TestSavedFileName::names_of_no_file()
 {
     QFETCH(QString, value);
-    for (const QString& system : {QStringLiteral("Windows"), QStringLiteral("Darwin")}) {
+    for (const System system : {System::windows, System::macos}) {
         const Outcome<QString> name = saved_file_name(value, system);
         QVERIFY(!name);
         QCOMPARE(name.reason(), u'"' + value + QStringLiteral("\" does not name a file"));

@@ -1,4 +1,4 @@
-#include "app/SystemName.h"
+#include "app/System.h"
 #include "catalogue/ShellOpen.h"
 
 #include <QDir>
@@ -33,7 +33,7 @@ void TestShellOpen::failure_reads_as_the_system_says_data()
 
 void TestShellOpen::failure_reads_as_the_system_says()
 {
-    if (current_system_name() != windows_system_name)
+    if (current_system() != System::windows)
         QSKIP("the Windows shell exists only on Windows");
     QFETCH(QString, file_name);
     QFETCH(bool, make_it);

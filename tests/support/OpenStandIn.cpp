@@ -56,12 +56,26 @@ TransferLimits test_transfer_limits(const TestServer& server)
     return limits;
 }
 
+CatalogueSettings catalogue_settings(const TestServer& server, const QString& program_folder,
+                                     const OpenStandIn& open,
+                                     std::chrono::milliseconds hand_off_wait)
+{
+    CatalogueSettings settings;
+    settings.system = System::macos;
+    settings.stream_deck_app = test_stream_deck_app;
+    settings.program_folder = program_folder;
+    settings.open_command = open.command();
+    settings.hand_off_wait = hand_off_wait;
+    settings.transfer_limits = test_transfer_limits(server);
+    return settings;
+}
+
 AppEnvironment catalogue_environment(const TestServer& server, const QString& program_folder,
                                      const OpenStandIn& open,
                                      std::chrono::milliseconds hand_off_wait)
 {
     AppEnvironment environment(PlatformLocations{QString(), QString(), test_stream_deck_app},
-                               QStringLiteral("Darwin"));
+                               System::macos);
     environment.content_origin = server.origin();
     environment.program_folder = program_folder;
     environment.open_command = open.command();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/AppEnvironment.h"
+#include "catalogue/CatalogueOperations.h"
 #include "support/TestServer.h"
 
 #include <QStringList>
@@ -31,6 +32,12 @@ inline const QString test_stream_deck_app = QStringLiteral("/Applications/Elgato
 // Transfer limits for tests: the server's own authority trusted, and waits of a
 // second or two instead of half a minute.
 TransferLimits test_transfer_limits(const TestServer& server);
+
+// The catalogue's settings on macOS, saving into `program_folder` and opening
+// through `open`, with short waits; transfers trust `server`.
+CatalogueSettings
+catalogue_settings(const TestServer& server, const QString& program_folder, const OpenStandIn& open,
+                   std::chrono::milliseconds hand_off_wait = std::chrono::milliseconds(50));
 
 // A macOS App environment that fetches from `server`, saves into `program_folder`
 // and opens through `open`, with short waits.

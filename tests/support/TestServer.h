@@ -38,7 +38,7 @@ public:
         QString mode;
         QString reason; // the status's usual phrase when empty
         QMap<QString, QString> headers;
-        qint64 size = 0; // for "generated"
+        qint64 size = 0;           // for "generated"
         bool announce_size = true; // "generated" with a Content-Length
     };
 

@@ -13,9 +13,25 @@
 
 // Helpers that look at App the way a person does: by what the current page shows.
 
+// The window's stack of pages, found as a person's tools would find it.
+inline QStackedWidget* stack_of(const App& app)
+{
+    return app.findChild<QStackedWidget*>(QStringLiteral("stack"));
+}
+
 inline QWidget* current_page(const App& app)
 {
-    return app.stack->currentWidget();
+    return stack_of(app)->currentWidget();
+}
+
+inline int page_count(const App& app)
+{
+    return stack_of(app)->count();
+}
+
+inline QWidget* page_at(const App& app, int index)
+{
+    return stack_of(app)->widget(index);
 }
 
 // A button's text as it reads on screen: "&&" shows as "&", a lone "&" marks a

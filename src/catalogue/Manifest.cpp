@@ -1,4 +1,12 @@
-#include "catalogue/Manifests.h"
+#include "catalogue/Manifest.h"
+
+#include <nlohmann/json.hpp>
+
+using Json = nlohmann::ordered_json;
+
+struct Manifest::Value {
+    Json json;
+};
 
 namespace {
 
@@ -9,7 +17,7 @@ constexpr int max_nesting = 64;
 // A first pass over the text that only follows its nesting: it stops at the
 // first level too deep, before any value is built. (The parser's own callback
 // could do the same, but it makes a long array of objects cost quadratic time.)
-class NestingCheck : public nlohmann::json_sax<Manifest> {
+class NestingCheck : public nlohmann::json_sax<Json> {
 public:
     bool null() override { return true; }
     bool boolean(bool) override { return true; }
@@ -38,7 +46,7 @@ QString text(const std::string& utf8)
 }
 
 // The members of an object whose values are strings: display name and file value.
-std::vector<CatalogueEntry> entries_of(const Manifest& object)
+std::vector<CatalogueEntry> entries_of(const Json& object)
 {
     std::vector<CatalogueEntry> entries;
     if (!object.is_object())
@@ -51,22 +59,25 @@ std::vector<CatalogueEntry> entries_of(const Manifest& object)
 
 } // namespace
 
-std::optional<Manifest> parse_manifest(const QByteArray& body)
+Manifest::Manifest(std::shared_ptr<const Value> value) : value(std::move(value)) {}
+
+std::optional<Manifest> Manifest::parse(const QByteArray& body)
 {
     // The parser would skip a byte-order mark; a manifest must not have one.
     if (body.startsWith("\xEF\xBB\xBF"))
         return std::nullopt;
     NestingCheck nesting;
-    if (!Manifest::sax_parse(body.cbegin(), body.cend(), &nesting))
+    if (!Json::sax_parse(body.cbegin(), body.cend(), &nesting))
         return std::nullopt;
-    Manifest manifest = Manifest::parse(body.cbegin(), body.cend(), nullptr, false);
-    if (manifest.is_discarded())
+    Json json = Json::parse(body.cbegin(), body.cend(), nullptr, false);
+    if (json.is_discarded())
         return std::nullopt;
-    return manifest;
+    return Manifest(std::make_shared<const Value>(Value{std::move(json)}));
 }
 
-std::vector<ProfileCategory> profile_categories(const Manifest& manifest)
+std::vector<ProfileCategory> Manifest::profile_categories() const
 {
+    const Json& manifest = value->json;
     std::vector<ProfileCategory> categories;
     if (!manifest.is_object())
         return categories;
@@ -82,7 +93,12 @@ std::vector<ProfileCategory> profile_categories(const Manifest& manifest)
     return categories;
 }
 
-std::vector<CatalogueEntry> icon_packs(const Manifest& manifest)
+std::vector<CatalogueEntry> Manifest::icon_packs() const
 {
-    return entries_of(manifest);
+    return entries_of(value->json);
+}
+
+QString Manifest::json_text() const
+{
+    return QString::fromStdString(value->json.dump());
 }

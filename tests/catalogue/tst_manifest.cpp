@@ -1,9 +1,9 @@
-#include "catalogue/Manifests.h"
+#include "catalogue/Manifest.h"
 
 #include <QElapsedTimer>
 #include <QTest>
 
-class TestManifests : public QObject {
+class TestManifest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -15,7 +15,7 @@ private slots:
     void a_long_array_of_objects_takes_linear_time();
 };
 
-void TestManifests::parsing_data()
+void TestManifest::parsing_data()
 {
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<bool>("parsed");
@@ -40,22 +40,22 @@ void TestManifests::parsing_data()
         << QByteArray(R"({"a":)").repeated(64) + "1" + QByteArray(64, '}') << true;
 }
 
-void TestManifests::parsing()
+void TestManifest::parsing()
 {
     QFETCH(QByteArray, body);
-    QTEST(parse_manifest(body).has_value(), "parsed");
+    QTEST(Manifest::parse(body).has_value(), "parsed");
 }
 
-void TestManifests::profiles_in_document_order()
+void TestManifest::profiles_in_document_order()
 {
-    const auto manifest = parse_manifest(R"({
+    const auto manifest = Manifest::parse(R"({
         "Modeling": {"Stream Deck XL": {"Zeta": "z.streamDeckProfile", "Alpha": "a.streamDeckProfile"},
                      "Stream Deck +": {}},
         "Animation": {},
         "Édition": {"Mini": {"Same": "1.streamDeckProfile"}, "MK.2": {"Same": "2.streamDeckProfile"}}
     })");
     QVERIFY(manifest);
-    const auto categories = profile_categories(*manifest);
+    const auto categories = manifest->profile_categories();
 
     QStringList read;
     for (const auto& category : categories) {
@@ -76,9 +76,9 @@ void TestManifests::profiles_in_document_order()
                           QStringLiteral("Same -> 2.streamDeckProfile")}));
 }
 
-void TestManifests::profiles_of_another_shape_are_skipped_one_by_one()
+void TestManifest::profiles_of_another_shape_are_skipped_one_by_one()
 {
-    const auto manifest = parse_manifest(R"({
+    const auto manifest = Manifest::parse(R"({
         "A list": ["x"],
         "Kept": {"Device": {"Number": 5, "Good": "g.x", "Null": null, "Object": {}},
                  "Text device": "x",
@@ -86,7 +86,7 @@ void TestManifests::profiles_of_another_shape_are_skipped_one_by_one()
         "Text": "x"
     })");
     QVERIFY(manifest);
-    const auto categories = profile_categories(*manifest);
+    const auto categories = manifest->profile_categories();
     QCOMPARE(categories.size(), std::size_t(1));
     QCOMPARE(categories[0].title, QStringLiteral("Kept"));
     QCOMPARE(categories[0].device_types.size(), std::size_t(2));
@@ -95,31 +95,31 @@ void TestManifests::profiles_of_another_shape_are_skipped_one_by_one()
     QCOMPARE(categories[0].device_types[1].profiles[0].file, QStringLiteral("o.x"));
 
     for (const char* other : {"[]", "\"text\"", "42", "null"})
-        QVERIFY(profile_categories(*parse_manifest(other)).empty());
+        QVERIFY(Manifest::parse(other)->profile_categories().empty());
 }
 
-void TestManifests::icon_packs_in_document_order()
+void TestManifest::icon_packs_in_document_order()
 {
-    const auto manifest = parse_manifest(R"({"Pack B": "b.streamDeckIconPack", "Broken": 1,
+    const auto manifest = Manifest::parse(R"({"Pack B": "b.streamDeckIconPack", "Broken": 1,
                                              "Pack A": "a.streamDeckIconPack"})");
     QVERIFY(manifest);
-    const auto packs = icon_packs(*manifest);
+    const auto packs = manifest->icon_packs();
     QCOMPARE(packs.size(), std::size_t(2));
     QCOMPARE(packs[0].name, QStringLiteral("Pack B"));
     QCOMPARE(packs[0].file, QStringLiteral("b.streamDeckIconPack"));
     QCOMPARE(packs[1].name, QStringLiteral("Pack A"));
-    QVERIFY(icon_packs(*parse_manifest("[\"a\"]")).empty());
+    QVERIFY(Manifest::parse("[\"a\"]")->icon_packs().empty());
 }
 
-void TestManifests::a_long_array_of_objects_takes_linear_time()
+void TestManifest::a_long_array_of_objects_takes_linear_time()
 {
     // 1 MiB of "{}," once took the parser 20 s: each object's end rescanned the array.
     const QByteArray body = "[" + QByteArray("{},").repeated(350000) + "{}]";
     QElapsedTimer clock;
     clock.start();
-    QVERIFY(parse_manifest(body));
+    QVERIFY(Manifest::parse(body));
     QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
 }
 
-QTEST_GUILESS_MAIN(TestManifests)
-#include "tst_manifests.moc"
+QTEST_GUILESS_MAIN(TestManifest)
+#include "tst_manifest.moc"

@@ -1,4 +1,4 @@
-#include "catalogue/ContentServer.h"
+#include "catalogue/ContentUrls.h"
 
 ContentUrls content_urls_for(const QString& origin)
 {

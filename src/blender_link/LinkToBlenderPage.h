@@ -1,0 +1,23 @@
+#pragma once
+
+#include "app/SubPageFrame.h"
+#include "blender_link/BlenderScan.h"
+#include "blender_link/LinkActions.h"
+
+#include <optional>
+
+// The Link to Blender page: one button per Blender version folder of a scan,
+// in listing order. "Add to <version>" where the link is missing, a red
+// "Remove from <version>" where a folder stands at its place.
+class LinkToBlenderPage : public SubPageFrame {
+    Q_OBJECT
+
+public:
+    // No data (no Blender configuration) shows no buttons.
+    explicit LinkToBlenderPage(const std::optional<VersionFolders>& folders);
+
+signals:
+    // A button's values, bound when the page was built: a click acts on them
+    // even if the disk has changed since.
+    void link_action_requested(const QString& name, const QString& path, LinkAction action);
+};
