@@ -9,6 +9,8 @@ class TestProgramStart : public QObject {
 
 private slots:
     void prints_the_notice_first_and_keeps_its_window_open();
+    void the_notice_comes_before_any_gui_object();
+    void closing_the_window_ends_with_status_0();
 };
 
 void TestProgramStart::prints_the_notice_first_and_keeps_its_window_open()
@@ -34,6 +36,40 @@ void TestProgramStart::prints_the_notice_first_and_keeps_its_window_open()
 
     program.terminate();
     QVERIFY(program.waitForFinished(5000));
+}
+
+// With a display plugin that cannot load, the GUI application never comes to be:
+// the notice must already be out, flushed, by then.
+void TestProgramStart::the_notice_comes_before_any_gui_object()
+{
+    if (current_system() != System::other)
+        QSKIP("only an unsupported system prints the notice");
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("no-such-display"));
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(PROGRAM_EXECUTABLE), QStringList());
+    QVERIFY(program.waitForFinished(10000));
+    // The GUI could not start...
+    QVERIFY(program.exitStatus() != QProcess::NormalExit || program.exitCode() != 0);
+    QVERIFY(program.readAllStandardError().contains("no-such-display"));
+    // ...and the notice was printed all the same.
+    QCOMPARE(program.readAllStandardOutput(),
+             QByteArray("Only Windows and MacOS are supported!\n"));
+}
+
+// The window closed by a close event, as its close button sends one: the event
+// loop ends and the program exits with its status, 0.
+void TestProgramStart::closing_the_window_ends_with_status_0()
+{
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(CLOSED_PROGRAM_EXECUTABLE), QStringList());
+    QVERIFY(program.waitForFinished(15000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestProgramStart)

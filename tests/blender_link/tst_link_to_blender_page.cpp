@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <filesystem>
+
 // Drives the Link to Blender page of a real App whose locations lie in a
 // temporary folder: <temp>/Blender with version folders, <temp>/plugin.
 class TestLinkToBlenderPage : public QObject {
@@ -65,6 +67,8 @@ void TestLinkToBlenderPage::lists_the_versions_below_the_description()
 {
     QVERIFY(QDir().mkpath(blender() + QStringLiteral("/3.6")));
     QVERIFY(QDir().mkpath(blender() + QStringLiteral("/4.2 «beta» & co")));
+    for (const char* version : {"4.0", "5.1", "9.9"})
+        QVERIFY(QDir().mkpath(blender() + u'/' + QLatin1String(version)));
     QVERIFY(QDir().mkpath(blender() + QStringLiteral("/10.1/scripts/addons")));
     QVERIFY(make_directory_link(plugin(), link(QStringLiteral("10.1"))));
 
@@ -81,14 +85,21 @@ void TestLinkToBlenderPage::lists_the_versions_below_the_description()
     QCOMPARE(widgets[1]->objectName(), QStringLiteral("label_large"));
     QVERIFY(qobject_cast<QLabel*>(widgets[2])->wordWrap());
 
-    // The two version buttons follow in listing order; names are shown as they stand.
-    QMap<QString, QString> object_names;
+    // The version buttons follow in the order the system lists the folders, not
+    // sorted; names are shown as they stand.
+    QStringList expected;
+    for (const auto& entry : std::filesystem::directory_iterator(blender().toStdU16String())) {
+        const QString name = QString::fromStdU16String(entry.path().filename().u16string());
+        if (name == QLatin1String("10.1"))
+            expected << QStringLiteral("Remove from 10.1 (button_alert)");
+        else if (name != QLatin1String("3.6"))
+            expected << QStringLiteral("Add to ") + name + QStringLiteral(" (button_large)");
+    }
+    QStringList shown;
     for (const auto* widget : widgets.mid(3))
-        object_names[text_of(widget)] = widget->objectName();
-    const QMap<QString, QString> expected = {
-        {QStringLiteral("Add to 4.2 «beta» & co"), QStringLiteral("button_large")},
-        {QStringLiteral("Remove from 10.1"), QStringLiteral("button_alert")}};
-    QCOMPARE(object_names, expected);
+        shown << text_of(widget) + QStringLiteral(" (") + widget->objectName() + u')';
+    QCOMPARE(shown, expected);
+    QCOMPARE(shown.size(), 5);
 
     // The red of the alert button, as painted.
     const QWidget* remove = button_with_text(current_page(app), QStringLiteral("Remove from 10.1"));

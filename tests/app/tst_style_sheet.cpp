@@ -1,0 +1,188 @@
+#include "app/App.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+
+// Every rule of the window's style sheet, as it resolves on a widget of each kind
+// and object name inside the window, or as it is painted in each state.
+class TestStyleSheet : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void fonts_data();
+    void fonts();
+    void colours_as_painted_data();
+    void colours_as_painted();
+    void large_title_is_underlined();
+
+private:
+    // A widget of the given kind and object name, styled as the window styles it.
+    template <typename Widget> Widget* styled(const QString& object_name, const QString& text)
+    {
+        auto* widget = new Widget(text, host);
+        widget->setObjectName(object_name);
+        host->layout()->addWidget(widget);
+        host->layout()->activate();
+        widget->show();
+        widget->ensurePolished();
+        return widget;
+    }
+    QWidget* styled_widget(const QString& kind, const QString& object_name)
+    {
+        if (kind == QLatin1String("label"))
+            return styled<QLabel>(object_name, QStringLiteral("Sample text"));
+        return styled<QPushButton>(object_name, QStringLiteral("Sample text"));
+    }
+
+    std::unique_ptr<App> app;
+    QWidget* host = nullptr;
+};
+
+namespace {
+
+// How many pixels of the picture are exactly this colour.
+int pixels_of(const QImage& picture, const QColor& colour)
+{
+    int count = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            count += picture.pixelColor(x, y) == colour ? 1 : 0;
+    return count;
+}
+
+} // namespace
+
+void TestStyleSheet::init()
+{
+    app = std::make_unique<App>(AppEnvironment(std::nullopt, System::other));
+    // Inside the window, so that the window's sheet is the one that applies.
+    host = new QWidget(app.get());
+    new QVBoxLayout(host);
+    host->setGeometry(0, 0, 400, 400);
+    app->show();
+    QVERIFY(QTest::qWaitForWindowExposed(app.get()));
+}
+
+void TestStyleSheet::cleanup()
+{
+    app.reset();
+    host = nullptr;
+}
+
+void TestStyleSheet::fonts_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("object_name");
+    QTest::addColumn<int>("pixel_size");
+    QTest::addColumn<bool>("bold");
+    QTest::newRow("label") << QStringLiteral("label") << QString() << 14 << false;
+    QTest::newRow("label_large") << QStringLiteral("label") << QStringLiteral("label_large") << 16
+                                 << true;
+    QTest::newRow("button") << QStringLiteral("button") << QString() << 12 << true;
+    QTest::newRow("button_large") << QStringLiteral("button") << QStringLiteral("button_large")
+                                  << 16 << true;
+    QTest::newRow("button_link") << QStringLiteral("button") << QStringLiteral("button_link") << 12
+                                 << true;
+    QTest::newRow("button_alert") << QStringLiteral("button") << QStringLiteral("button_alert")
+                                  << 16 << true;
+}
+
+void TestStyleSheet::fonts()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, object_name);
+    const QWidget* widget = styled_widget(kind, object_name);
+    QTEST(widget->font().pixelSize(), "pixel_size");
+    QTEST(widget->font().bold(), "bold");
+    QCOMPARE(widget->font().family(), QStringLiteral("Verdana"));
+}
+
+void TestStyleSheet::colours_as_painted_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("object_name");
+    QTest::addColumn<QString>("state"); // "normal", "hover" or "pressed"
+    QTest::addColumn<QString>("background");
+    QTest::addColumn<QString>("text");
+
+    const QString label = QStringLiteral("label");
+    const QString button = QStringLiteral("button");
+    const QString normal = QStringLiteral("normal");
+    const QString hover = QStringLiteral("hover");
+    const QString pressed = QStringLiteral("pressed");
+    const QString window = QStringLiteral("#3f3f3f");
+    const QString light = QStringLiteral("#e5e5e5");
+    const QString white = QStringLiteral("#ffffff");
+
+    QTest::newRow("label") << label << QString() << normal << window << light;
+    QTest::newRow("label_large") << label << QStringLiteral("label_large") << normal << window
+                                 << light;
+    QTest::newRow("button") << button << QString() << normal << QStringLiteral("#797979") << light;
+    QTest::newRow("button, hover")
+        << button << QString() << hover << QStringLiteral("#4772b3") << light;
+    QTest::newRow("button, pressed")
+        << button << QString() << pressed << QStringLiteral("#5782c3") << light;
+    QTest::newRow("button_large") << button << QStringLiteral("button_large") << normal
+                                  << QStringLiteral("#797979") << light;
+    QTest::newRow("button_large, hover")
+        << button << QStringLiteral("button_large") << hover << QStringLiteral("#4772b3") << light;
+    QTest::newRow("button_link") << button << QStringLiteral("button_link") << normal << window
+                                 << QStringLiteral("#74a2ff");
+    QTest::newRow("button_link, hover")
+        << button << QStringLiteral("button_link") << hover << window << white;
+    QTest::newRow("button_link, pressed")
+        << button << QStringLiteral("button_link") << pressed << window << white;
+    QTest::newRow("button_alert") << button << QStringLiteral("button_alert") << normal
+                                  << QStringLiteral("#cc6670") << white;
+}
+
+void TestStyleSheet::colours_as_painted()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, object_name);
+    QFETCH(QString, state);
+    QFETCH(QString, background);
+    QFETCH(QString, text);
+
+    QWidget* widget = styled_widget(kind, object_name);
+    if (state == QLatin1String("hover")) {
+        // From outside onto the widget, as a pointer moves.
+        QTest::mouseMove(host, QPoint(host->width() - 1, host->height() - 1));
+        QTest::mouseMove(widget, QPoint(widget->width() / 2, widget->height() / 2));
+        QVERIFY(widget->underMouse());
+    } else if (state == QLatin1String("pressed"))
+        qobject_cast<QPushButton*>(widget)->setDown(true);
+    // As it stands in the window, whatever shows through it.
+    const QImage picture = host->grab(widget->geometry()).toImage();
+
+    // The ground beside the text (which stands at the left or in the middle),
+    // away from rounded corners and borders.
+    QCOMPARE(picture.pixelColor(picture.width() - 10, picture.height() / 2).name(), background);
+    // The text is drawn in its colour: its solid strokes are exactly that colour.
+    QVERIFY2(pixels_of(picture, QColor(text)) >= 10, qPrintable(text));
+}
+
+void TestStyleSheet::large_title_is_underlined()
+{
+    QWidget* plain = styled_widget(QStringLiteral("label"), QString());
+    QWidget* large = styled_widget(QStringLiteral("label"), QStringLiteral("label_large"));
+    const QImage plain_picture = plain->grab().toImage();
+    const QImage large_picture = large->grab().toImage();
+    // A light line along the bottom of label_large alone, inside the labels' 2 px margin.
+    QCOMPARE(large_picture.pixelColor(large->width() - 10, large->height() - 3).name(),
+             QStringLiteral("#e5e5e5"));
+    QCOMPARE(large_picture.pixelColor(large->width() - 10, large->height() - 4).name(),
+             QStringLiteral("#3f3f3f"));
+    QCOMPARE(plain_picture.pixelColor(plain->width() - 10, plain->height() - 3).name(),
+             QStringLiteral("#3f3f3f"));
+    // Three lines of text high in all: 16 px and 0.5em above and below.
+    QVERIFY2(large->height() >= 16 * 2, qPrintable(QString::number(large->height())));
+}
+
+QTEST_MAIN(TestStyleSheet)
+#include "tst_style_sheet.moc"
