@@ -32,14 +32,14 @@ CatalogueSettings catalogue_settings_of(const AppEnvironment& environment)
 
 App::App() : App(AppEnvironment::of_this_computer()) {}
 
-App::App(AppEnvironment environment)
-    : environment(std::move(environment)), urls(content_urls_for(this->environment.content_origin)),
-      catalogue(std::make_unique<CatalogueOperations>(catalogue_settings_of(this->environment)))
+App::App(AppEnvironment given)
+    : environment(std::move(given)), urls(content_urls_for(environment.content_origin)),
+      catalogue(std::make_unique<CatalogueOperations>(catalogue_settings_of(environment)))
 {
     setWindowTitle(QStringLiteral("Vantorix Blender Components"));
     // Looked up in the working directory; a missing or unreadable file leaves the
     // system's icon.
-    if (this->environment.system == System::windows) {
+    if (environment.system == System::windows) {
         const QIcon icon(QStringLiteral("vantorix-icon.ico"));
         if (!icon.availableSizes().isEmpty())
             setWindowIcon(icon);

@@ -14,8 +14,8 @@
 // What App takes from the computer it runs on. The program uses
 // AppEnvironment::of_this_computer(); tests hand App one of their own.
 struct AppEnvironment {
-    AppEnvironment(std::optional<PlatformLocations> locations, System system)
-        : locations(std::move(locations)), system(system)
+    AppEnvironment(std::optional<PlatformLocations> settled_locations, System running_system)
+        : locations(std::move(settled_locations)), system(running_system)
     {
     }
 

@@ -59,10 +59,9 @@ Outcome<> run_open(const QString& command, const QString& argument)
 // stays as it was, and a failure leaves nothing behind.
 class SavedFile : public DownloadTarget {
 public:
-    SavedFile(const QString& folder, Outcome<QString> name)
-        : folder(folder), name(std::move(name)),
-          path(this->name ? QDir::toNativeSeparators(QDir(folder).filePath(this->name.value()))
-                          : QString())
+    SavedFile(const QString& download_folder, Outcome<QString> saved_name)
+        : folder(download_folder), name(std::move(saved_name)),
+          path(name ? QDir::toNativeSeparators(QDir(folder).filePath(name.value())) : QString())
     {
     }
 
@@ -107,9 +106,7 @@ private:
 
 } // namespace
 
-CatalogueOperations::CatalogueOperations(CatalogueSettings settings) : settings(std::move(settings))
-{
-}
+CatalogueOperations::CatalogueOperations(CatalogueSettings given) : settings(std::move(given)) {}
 
 CatalogueOperations::~CatalogueOperations() = default;
 

@@ -199,9 +199,9 @@ private:
 // One request: its curl handle, its settings, and what its answer has shown so far.
 class ContentClient::Transfer {
 public:
-    Transfer(const QString& url, const RequestHeaders& headers, qint64 size_limit,
+    Transfer(const QString& address, const RequestHeaders& headers, qint64 largest_body,
              const TransferLimits& limits)
-        : easy(curl_easy_init()), url(url), size_limit(size_limit)
+        : easy(curl_easy_init()), url(address), size_limit(largest_body)
     {
         for (const QByteArray& header : headers)
             header_list = curl_slist_append(header_list, header.constData());
@@ -404,7 +404,7 @@ private:
     QElapsedTimer since_progress;
 };
 
-ContentClient::ContentClient(TransferLimits limits) : limits(std::move(limits))
+ContentClient::ContentClient(TransferLimits bounds) : limits(std::move(bounds))
 {
     initialise_curl_once();
     driver = std::make_unique<Driver>();

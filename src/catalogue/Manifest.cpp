@@ -59,7 +59,7 @@ std::vector<CatalogueEntry> entries_of(const Json& object)
 
 } // namespace
 
-Manifest::Manifest(std::shared_ptr<const Value> value) : value(std::move(value)) {}
+Manifest::Manifest(std::shared_ptr<const Value> parsed) : value(std::move(parsed)) {}
 
 std::optional<Manifest> Manifest::parse(const QByteArray& body)
 {

@@ -37,7 +37,7 @@ private:
     QWidget* visit(const QString& home_button);
     QString saved(const QString& name) const
     {
-        return temp->path() + QStringLiteral("/program/") + name;
+        return QDir::toNativeSeparators(temp->path() + QStringLiteral("/program/") + name);
     }
 
     std::unique_ptr<QTemporaryDir> temp;

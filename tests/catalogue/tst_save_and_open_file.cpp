@@ -1,3 +1,4 @@
+#include "app/System.h"
 #include "catalogue/CatalogueOperations.h"
 #include "catalogue/ContentUrls.h"
 #include "catalogue/FileUrl.h"
@@ -46,7 +47,11 @@ private slots:
 
 private:
     QString program() const { return temp->path() + QStringLiteral("/program folder"); }
-    QString saved(const QString& name) const { return program() + u'/' + name; }
+    // A saved file's path as the program prints it, in the system's own form.
+    QString saved(const QString& name) const
+    {
+        return QDir::toNativeSeparators(program() + u'/' + name);
+    }
     QString stream_deck_app() const { return test_stream_deck_app; }
     QStringList open_calls() const { return open->calls(); }
 
@@ -209,6 +214,8 @@ void TestSaveAndOpenFile::control_characters_are_escaped_in_lines()
 {
     QFETCH(QString, value);
     QFETCH(QString, printed_name);
+    if (current_system() == System::windows)
+        QSKIP("Windows file systems hold no control characters in names");
     server->serve(served_path(value), "pack bytes");
     catalogue();
 
@@ -365,7 +372,8 @@ void TestSaveAndOpenFile::where_downloads_go()
         return;
     }
     // The line names where the file really went, and that file is handed over.
-    const QString path = (saved_in == QLatin1String("program") ? folder : downloads) + u'/' + value;
+    const QString path = QDir::toNativeSeparators(
+        (saved_in == QLatin1String("program") ? folder : downloads) + u'/' + value);
     QCOMPARE(lines,
              QStringList{QStringLiteral("File successfully downloaded and saved as ") + path});
     QFile file(path);

@@ -1,10 +1,18 @@
 #include "support/OpenStandIn.h"
 
 #include <QFile>
+#include <QFileInfo>
 
-OpenStandIn::OpenStandIn(const QString& folder) : folder(folder)
+OpenStandIn::OpenStandIn(const QString& where) : folder(where)
 {
-    QFile::copy(QStringLiteral(FAKE_OPEN_SCRIPT), command());
+    QFile::copy(QStringLiteral(OPEN_STAND_IN), command());
+}
+
+QString OpenStandIn::command() const
+{
+    // Named "open", with the program's own ending where the system wants one.
+    const QString suffix = QFileInfo(QStringLiteral(OPEN_STAND_IN)).suffix();
+    return folder + QStringLiteral("/open") + (suffix.isEmpty() ? QString() : u'.' + suffix);
 }
 
 namespace {

@@ -16,8 +16,8 @@ public:
     TestServer();
 
     struct Answer {
-        Answer(int status, QByteArray body, QString mode = QStringLiteral("normal"))
-            : status(status), body(std::move(body)), mode(std::move(mode))
+        Answer(int status_code, QByteArray content, QString how = QStringLiteral("normal"))
+            : status(status_code), body(std::move(content)), mode(std::move(how))
         {
         }
         // A redirect to `location`.

@@ -1,0 +1,34 @@
+// Stands in for the macOS "open" command in tests, on every system. Each call
+// appends one line to open_calls.txt beside this program: the number of
+// arguments, the first argument and the time in seconds, separated by tabs. It
+// ends with the status given on line N of exit_statuses beside it for the Nth
+// call (0 when there is none).
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+
+int main(int argc, char* argv[])
+{
+    // Qt reads the arguments as the system gives them, whatever their letters.
+    const QCoreApplication application(argc, argv);
+    const QStringList arguments = QCoreApplication::arguments().mid(1);
+    const QDir here(QCoreApplication::applicationDirPath());
+
+    QFile calls(here.filePath(QStringLiteral("open_calls.txt")));
+    if (!calls.open(QIODevice::ReadWrite | QIODevice::Append))
+        return 100;
+    calls.seek(0);
+    const qsizetype earlier_calls = calls.readAll().count('\n');
+    const double now = static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
+    calls.write(QString::number(arguments.size()).toUtf8() + '\t' + arguments.value(0).toUtf8() +
+                '\t' + QByteArray::number(now, 'f', 3) + '\n');
+    calls.close();
+
+    QFile statuses(here.filePath(QStringLiteral("exit_statuses")));
+    if (!statuses.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> lines = statuses.readAll().split('\n');
+    return lines.value(earlier_calls).trimmed().toInt();
+}
