@@ -4,7 +4,12 @@
 
 OpenStandIn::OpenStandIn(const QString& folder) : folder(folder)
 {
-    QFile::copy(QStringLiteral(FAKE_OPEN_SCRIPT), command());
+    QFile::copy(QStringLiteral(FAKE_OPEN_PROGRAM), command());
+}
+
+QString OpenStandIn::command() const
+{
+    return folder + QStringLiteral("/" FAKE_OPEN_NAME);
 }
 
 namespace {

@@ -7,13 +7,14 @@
 
 #include <chrono>
 
-// A stand-in for the macOS "open" command: a real script, copied into `folder`,
-// that records each call and ends with the exit statuses it is given.
+// A stand-in for the macOS "open" command: a real program (support/fake_open.cpp),
+// copied into `folder`, that records each call and ends with the exit statuses
+// it is given.
 class OpenStandIn {
 public:
     explicit OpenStandIn(const QString& folder);
 
-    QString command() const { return folder + QStringLiteral("/open"); }
+    QString command() const;
     // One "argument count<TAB>first argument" per call, oldest first.
     QStringList calls() const;
     // When each call began, in seconds.
