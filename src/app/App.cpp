@@ -11,9 +11,9 @@
 
 App::App() : App(AppEnvironment::of_this_computer()) {}
 
-App::App(AppEnvironment environment) : environment(std::move(environment))
+App::App(AppEnvironment given) : environment(std::move(given))
 {
-    const ContentUrls urls = content_urls_for(this->environment.content_origin);
+    const ContentUrls urls = content_urls_for(environment.content_origin);
     profiles_url = urls.profiles_url;
     profiles_manifest_url = urls.profiles_manifest_url;
     icons_url = urls.icons_url;

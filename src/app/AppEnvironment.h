@@ -11,8 +11,8 @@
 // What App takes from the computer it runs on. The program uses
 // AppEnvironment::of_this_computer(); tests hand App one of their own.
 struct AppEnvironment {
-    AppEnvironment(std::optional<PlatformLocations> locations, QString system_name)
-        : locations(std::move(locations)), system_name(std::move(system_name))
+    AppEnvironment(std::optional<PlatformLocations> settled_locations, QString system)
+        : locations(std::move(settled_locations)), system_name(std::move(system))
     {
     }
 

@@ -21,8 +21,9 @@ public:
     ContentServer& operator=(const ContentServer&) = delete;
 
     struct Answer {
-        Answer(int status, QByteArray body, QString mode = QStringLiteral("normal"))
-            : status(status), body(std::move(body)), mode(std::move(mode))
+        Answer(int answer_status, QByteArray answer_body,
+               QString answer_mode = QStringLiteral("normal"))
+            : status(answer_status), body(std::move(answer_body)), mode(std::move(answer_mode))
         {
         }
         // A redirect to `location`.

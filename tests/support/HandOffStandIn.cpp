@@ -2,7 +2,7 @@
 
 #include <QFile>
 
-OpenStandIn::OpenStandIn(const QString& folder) : folder(folder)
+OpenStandIn::OpenStandIn(const QString& stand_in_folder) : folder(stand_in_folder)
 {
     QFile::copy(QStringLiteral(FAKE_OPEN_PROGRAM), command());
 }
