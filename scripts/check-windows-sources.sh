@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Compiles every Windows-only source (named *_win.cpp) with the mingw-w64 cross
-# compiler, with the same warnings as the rest of our code.
+# compiler, with the same warnings as the rest of our code, and the program's
+# Windows resource (packaging/*.rc.in, filled in as CMake does) with windres.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -17,3 +18,15 @@ while IFS= read -r source; do
     count=$((count + 1))
 done < <(find src -name '*_win.cpp' | sort)
 [ "$count" -gt 0 ] || { echo "no Windows-only sources found" >&2; exit 1; }
+
+for template in packaging/*.rc.in; do
+    sed -e "s|@VANTORIX_ICON_FILE@|$PWD/packaging/vantorix-icon.ico|" \
+        -e 's/@PROJECT_VERSION_[A-Z]*@/0/g' -e 's/@PROJECT_VERSION@/0.0.0/g' \
+        "$template" >"$out/resource.rc"
+    if grep -q '@[A-Z_]*@' "$out/resource.rc"; then
+        echo "$template: a placeholder this check does not fill in" >&2
+        exit 1
+    fi
+    x86_64-w64-mingw32-windres "$out/resource.rc" -O coff -o "$out/resource.o"
+    echo "compiled for Windows: $template"
+done

@@ -14,10 +14,10 @@ namespace {
 // back what was there.
 class EnvironmentVariable {
 public:
-    EnvironmentVariable(const char* name, const std::optional<QString>& value)
-        : name(name),
-          before(qEnvironmentVariableIsSet(name) ? std::optional<QByteArray>(qgetenv(name))
-                                                 : std::nullopt)
+    EnvironmentVariable(const char* variable, const std::optional<QString>& value)
+        : name(variable),
+          before(qEnvironmentVariableIsSet(variable) ? std::optional<QByteArray>(qgetenv(variable))
+                                                     : std::nullopt)
     {
         if (value)
             qputenv(name, value->toUtf8());
