@@ -17,7 +17,7 @@ namespace {
 std::string utf8(const fs::path& text)
 {
     const std::u8string bytes = text.u8string();
-    return std::string(bytes.begin(), bytes.end());
+    return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
 template <typename Char> int record(int argc, Char* argv[])
