@@ -93,6 +93,8 @@ public:
 
     ~Driver()
     {
+        // curl lets go of its cached connections here, outside any signal.
+        ending = true;
         curl_multi_cleanup(multi);
         sockets.clear();
     }
@@ -147,11 +149,13 @@ private:
             if (found == sockets.end())
                 return;
             // curl may drop a socket from inside that socket's own signal.
-            for (auto* notifier : {found->second.read.release(), found->second.write.release()})
-                if (notifier) {
-                    notifier->setEnabled(false);
-                    notifier->deleteLater();
-                }
+            if (!ending)
+                for (auto* notifier :
+                     {found->second.read.release(), found->second.write.release()})
+                    if (notifier) {
+                        notifier->setEnabled(false);
+                        notifier->deleteLater();
+                    }
             sockets.erase(found);
             return;
         }
@@ -193,6 +197,7 @@ private:
     std::map<curl_socket_t, Watch> sockets;
     CURL* current = nullptr;
     LocalWait* wait = nullptr;
+    bool ending = false;
     std::optional<CURLcode> result;
 };
 
