@@ -3,6 +3,20 @@
 #include <QProcess>
 #include <QTest>
 
+namespace {
+
+// Starts `executable` as a person would from a terminal, with the display
+// plugin `platform`.
+void start(QProcess& program, const char* executable, const QString& platform)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+    program.setProcessEnvironment(environment);
+    program.start(QString::fromLocal8Bit(executable), QStringList());
+}
+
+} // namespace
+
 // Starts the real program, as a person would from a terminal on this system.
 class TestProgramStart : public QObject {
     Q_OBJECT
@@ -16,10 +30,7 @@ private slots:
 void TestProgramStart::prints_the_notice_first_and_keeps_its_window_open()
 {
     QProcess program;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    program.setProcessEnvironment(environment);
-    program.start(QStringLiteral(PROGRAM_EXECUTABLE), QStringList());
+    start(program, PROGRAM_EXECUTABLE, QStringLiteral("offscreen"));
     QVERIFY(program.waitForStarted());
 
     // Only an unsupported system has the notice to print.
@@ -45,10 +56,7 @@ void TestProgramStart::the_notice_comes_before_any_gui_object()
     if (current_system() != System::other)
         QSKIP("only an unsupported system prints the notice");
     QProcess program;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("no-such-display"));
-    program.setProcessEnvironment(environment);
-    program.start(QStringLiteral(PROGRAM_EXECUTABLE), QStringList());
+    start(program, PROGRAM_EXECUTABLE, QStringLiteral("no-such-display"));
     QVERIFY(program.waitForFinished(10000));
     // The GUI could not start...
     QVERIFY(program.exitStatus() != QProcess::NormalExit || program.exitCode() != 0);
@@ -63,10 +71,7 @@ void TestProgramStart::the_notice_comes_before_any_gui_object()
 void TestProgramStart::closing_the_window_ends_with_status_0()
 {
     QProcess program;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    program.setProcessEnvironment(environment);
-    program.start(QStringLiteral(CLOSED_PROGRAM_EXECUTABLE), QStringList());
+    start(program, CLOSED_PROGRAM_EXECUTABLE, QStringLiteral("offscreen"));
     QVERIFY(program.waitForFinished(15000));
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 0);
