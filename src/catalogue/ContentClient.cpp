@@ -85,10 +85,12 @@ public:
     {
         timer.setSingleShot(true);
         QObject::connect(&timer, &QTimer::timeout, [this] { act(CURL_SOCKET_TIMEOUT, 0); });
-        curl_multi_setopt(multi, CURLMOPT_SOCKETFUNCTION, &Driver::on_socket);
-        curl_multi_setopt(multi, CURLMOPT_SOCKETDATA, this);
-        curl_multi_setopt(multi, CURLMOPT_TIMERFUNCTION, &Driver::on_timer);
-        curl_multi_setopt(multi, CURLMOPT_TIMERDATA, this);
+        // Without its socket and timer callbacks no transfer would ever move.
+        ready = multi != nullptr &&
+                curl_multi_setopt(multi, CURLMOPT_SOCKETFUNCTION, &Driver::on_socket) == CURLM_OK &&
+                curl_multi_setopt(multi, CURLMOPT_SOCKETDATA, this) == CURLM_OK &&
+                curl_multi_setopt(multi, CURLMOPT_TIMERFUNCTION, &Driver::on_timer) == CURLM_OK &&
+                curl_multi_setopt(multi, CURLMOPT_TIMERDATA, this) == CURLM_OK;
     }
 
     ~Driver()
@@ -105,6 +107,8 @@ public:
     {
         if (LocalWait::closing())
             return std::nullopt;
+        if (!ready)
+            return CURLE_FAILED_INIT;
         result.reset();
         current = easy;
         if (const CURLMcode added = curl_multi_add_handle(multi, easy); added != CURLM_OK)
@@ -126,9 +130,9 @@ private:
         std::unique_ptr<QSocketNotifier> write;
     };
 
-    static int on_socket(CURL*, curl_socket_t socket, int what, void* self, void*)
+    static int on_socket(CURL*, curl_socket_t descriptor, int what, void* self, void*)
     {
-        static_cast<Driver*>(self)->watch(socket, what);
+        static_cast<Driver*>(self)->watch(descriptor, what);
         return 0;
     }
 
@@ -142,16 +146,15 @@ private:
         return 0;
     }
 
-    void watch(curl_socket_t socket, int what)
+    void watch(curl_socket_t descriptor, int what)
     {
         if (what == CURL_POLL_REMOVE) {
-            const auto found = sockets.find(socket);
+            const auto found = sockets.find(descriptor);
             if (found == sockets.end())
                 return;
             // curl may drop a socket from inside that socket's own signal.
             if (!ending)
-                for (auto* notifier :
-                     {found->second.read.release(), found->second.write.release()})
+                for (auto* notifier : {found->second.read.release(), found->second.write.release()})
                     if (notifier) {
                         notifier->setEnabled(false);
                         notifier->deleteLater();
@@ -159,29 +162,29 @@ private:
             sockets.erase(found);
             return;
         }
-        Watch& watched = sockets[socket];
-        enable(watched.read, socket, QSocketNotifier::Read, CURL_CSELECT_IN,
+        Watch& watched = sockets[descriptor];
+        enable(watched.read, descriptor, QSocketNotifier::Read, CURL_CSELECT_IN,
                what == CURL_POLL_IN || what == CURL_POLL_INOUT);
-        enable(watched.write, socket, QSocketNotifier::Write, CURL_CSELECT_OUT,
+        enable(watched.write, descriptor, QSocketNotifier::Write, CURL_CSELECT_OUT,
                what == CURL_POLL_OUT || what == CURL_POLL_INOUT);
     }
 
-    void enable(std::unique_ptr<QSocketNotifier>& notifier, curl_socket_t socket,
+    void enable(std::unique_ptr<QSocketNotifier>& notifier, curl_socket_t descriptor,
                 QSocketNotifier::Type type, int event, bool wanted)
     {
         if (!notifier && wanted) {
-            notifier = std::make_unique<QSocketNotifier>(static_cast<qintptr>(socket), type);
+            notifier = std::make_unique<QSocketNotifier>(static_cast<qintptr>(descriptor), type);
             QObject::connect(notifier.get(), &QSocketNotifier::activated,
-                             [this, socket, event] { act(socket, event); });
+                             [this, descriptor, event] { act(descriptor, event); });
         } else if (notifier) {
             notifier->setEnabled(wanted);
         }
     }
 
-    void act(curl_socket_t socket, int events)
+    void act(curl_socket_t descriptor, int events)
     {
         int running = 0;
-        curl_multi_socket_action(multi, socket, events, &running);
+        curl_multi_socket_action(multi, descriptor, events, &running);
         int left = 0;
         while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
             if (message->msg != CURLMSG_DONE || message->easy_handle != current)
@@ -197,6 +200,7 @@ private:
     std::map<curl_socket_t, Watch> sockets;
     CURL* current = nullptr;
     LocalWait* wait = nullptr;
+    bool ready = false;
     bool ending = false;
     std::optional<CURLcode> result;
 };
