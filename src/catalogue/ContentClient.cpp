@@ -50,18 +50,19 @@ ProxyChoice system_proxy_for(const QString& url)
     for (const QNetworkProxy& proxy : proxies) {
         QByteArray scheme;
         if (proxy.type() == QNetworkProxy::HttpProxy)
-            scheme = "http://";
+            scheme = "http";
         else if (proxy.type() == QNetworkProxy::Socks5Proxy)
-            scheme = "socks5h://";
+            scheme = "socks5h";
         else if (proxy.type() == QNetworkProxy::NoProxy)
             break;
         else
             continue;
+        // QUrl writes the host as a URL needs it: an IPv6 address in brackets.
         QUrl address;
+        address.setScheme(QString::fromLatin1(scheme));
         address.setHost(proxy.hostName());
-        return ProxyChoice{scheme + address.host(QUrl::FullyEncoded).toUtf8() + ':' +
-                               QByteArray::number(proxy.port()),
-                           proxy.user().toUtf8(), proxy.password().toUtf8()};
+        address.setPort(proxy.port());
+        return ProxyChoice{address.toEncoded(), proxy.user().toUtf8(), proxy.password().toUtf8()};
     }
     return {};
 }
@@ -138,11 +139,11 @@ private:
 
     static int on_timer(CURLM*, long timeout_ms, void* self)
     {
-        auto& timer = static_cast<Driver*>(self)->timer;
+        QTimer& driver_timer = static_cast<Driver*>(self)->timer;
         if (timeout_ms < 0)
-            timer.stop();
+            driver_timer.stop();
         else
-            timer.start(static_cast<int>(qMin<long>(timeout_ms, 24L * 3600 * 1000)));
+            driver_timer.start(static_cast<int>(qMin<long>(timeout_ms, 24L * 3600 * 1000)));
         return 0;
     }
 
@@ -250,8 +251,6 @@ public:
             return Failure{QStringLiteral("the program is closing")};
         if (stopped)
             return *stopped;
-        if (*code == CURLE_FILESIZE_EXCEEDED)
-            return too_large();
         if (*code != CURLE_OK)
             return Failure{error_text[0] != '\0' ? QString::fromUtf8(error_text).trimmed()
                                                  : QString::fromUtf8(curl_easy_strerror(*code))};
@@ -281,10 +280,17 @@ private:
         set(CURLOPT_URL, url_bytes.constData());
         set(CURLOPT_HTTPGET, 1L);
         set(CURLOPT_HTTP_VERSION, long{CURL_HTTP_VERSION_1_1});
+        // The text forms from libcurl 7.85 on, in the headers and at run time (a
+        // program built with new headers may meet an older system libcurl).
+        bool protocols_set = false;
+#if LIBCURL_VERSION_NUM >= 0x075500
         if (curl_version_info(CURLVERSION_NOW)->version_num >= 0x075500) {
             set(CURLOPT_PROTOCOLS_STR, "https");
             set(CURLOPT_REDIR_PROTOCOLS_STR, "https");
-        } else {
+            protocols_set = true;
+        }
+#endif
+        if (!protocols_set) {
             set(CURLOPT_PROTOCOLS, long{CURLPROTO_HTTPS});
             set(CURLOPT_REDIR_PROTOCOLS, long{CURLPROTO_HTTPS});
         }
@@ -301,7 +307,6 @@ private:
         set(CURLOPT_CONNECTTIMEOUT, static_cast<long>(limits.connect_timeout.count()));
         set(CURLOPT_LOW_SPEED_LIMIT, 1L);
         set(CURLOPT_LOW_SPEED_TIME, static_cast<long>(limits.stall_time.count()));
-        set(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(size_limit));
         set(CURLOPT_HTTPHEADER, header_list);
         proxy = system_proxy_for(url);
         set(CURLOPT_PROXY, proxy.address.constData());
@@ -363,11 +368,19 @@ private:
                 transfer.stopped = Failure{transfer.status_text()};
                 return 0;
             }
+            // An announced size over the limit ends the transfer before anything
+            // is kept. (curl's own size limit would also judge the redirects and
+            // error answers whose bodies it never hands over.)
+            curl_off_t announced = -1;
+            curl_easy_getinfo(transfer.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+            if (announced > transfer.size_limit) {
+                transfer.stopped = transfer.too_large();
+                return 0;
+            }
             transfer.body_started = true;
         }
         transfer.received += static_cast<qint64>(size);
-        // The announced size is held to the limit by curl; a body that keeps
-        // coming past it is stopped here.
+        // A body that keeps coming past the limit is stopped here.
         if (transfer.received > transfer.size_limit) {
             transfer.stopped = transfer.too_large();
             return 0;

@@ -84,6 +84,11 @@ bool LocalWait::eventFilter(QObject* watched, QEvent* event)
     auto* window = qobject_cast<QWidget*>(watched);
     if (event->type() != QEvent::Close || !window || !window->isWindow())
         return false;
+    // Tool-tips and pop-ups close as they come and go; only a real window's
+    // close is the program's.
+    const Qt::WindowType type = window->windowType();
+    if (type != Qt::Window && type != Qt::Dialog)
+        return false;
 
     // The window stays until the operation has ended and let go of its files;
     // then it closes for good.

@@ -31,6 +31,7 @@ private slots:
     void failures();
     void wait_cursor_while_fetching();
     void the_system_proxy_is_used();
+    void an_ipv6_proxy_is_addressed_in_brackets();
 
 private:
     // The profiles manifest's address at `origin`.
@@ -177,6 +178,10 @@ void TestGetManifest::failures_data()
 
     QTest::newRow("error status") << QStringLiteral("https") << Answer(404, "{}")
                                   << retrieve + QStringLiteral("404 Not Found") << 1;
+    // The size limit is for the manifest, not for bodies that are never kept.
+    QTest::newRow("error status with a body over the limit")
+        << QStringLiteral("https") << Answer(404, QByteArray(2 << 20, 'x'))
+        << retrieve + QStringLiteral("404 Not Found") << 1;
     QTest::newRow("error status with its own reason")
         << QStringLiteral("https") << with_reason(503, "Down for maintenance")
         << retrieve + QStringLiteral("503 Down for maintenance") << 1;
@@ -229,6 +234,8 @@ void TestGetManifest::failures_data()
                    "(Failed to connect to 127\\.0\\.0\\.1 port 1 .+|Connection timed out .+)")
         << 0;
 
+    QTest::newRow("a redirect whose own body is over the limit")
+        << QStringLiteral("redirect with a large body") << Answer(200, "{}") << QString() << 2;
     // The bound's other side: 64 levels are a manifest like any other.
     QTest::newRow("nested 64 levels deep, accepted")
         << QStringLiteral("https") << Answer(200, deepest_allowed) << QString() << 1;
@@ -250,7 +257,11 @@ void TestGetManifest::failures()
     else if (origin == QLatin1String("redirect to http"))
         answer = TestServer::Answer::redirect(302, server->plain_http_origin() +
                                                        QStringLiteral("/plain.json"));
-    else if (origin == QLatin1String("redirect to itself"))
+    else if (origin == QLatin1String("redirect with a large body")) {
+        answer =
+            TestServer::Answer::redirect(302, server->origin() + QStringLiteral("/plain.json"));
+        answer.body = QByteArray(2 << 20, 'x');
+    } else if (origin == QLatin1String("redirect to itself"))
         answer = TestServer::Answer::redirect(307, QStringLiteral("manifest.json"));
     server->serve(manifest_path, answer);
     server->serve(QStringLiteral("/plain.json"), "{}");
@@ -322,6 +333,31 @@ void TestGetManifest::the_system_proxy_is_used()
         tunnels << request.path;
     QVERIFY2(tunnels.contains(server_address), qPrintable(tunnels.join(u' ')));
     QCOMPARE(server->requests().size(), 1);
+}
+
+void TestGetManifest::an_ipv6_proxy_is_addressed_in_brackets()
+{
+    if (current_system() != System::other)
+        QSKIP("the proxy comes from system settings here, not from https_proxy");
+    const QByteArray saved = qgetenv("https_proxy");
+    qputenv("https_proxy", "http://[::1]:1");
+    qunsetenv("no_proxy");
+    qunsetenv("NO_PROXY");
+    server->serve(manifest_path, "{}");
+
+    StdoutCapture output;
+    const auto manifest = catalogue().get_manifest(manifest_url(server->origin()));
+    if (saved.isNull())
+        qunsetenv("https_proxy");
+    else
+        qputenv("https_proxy", saved);
+    // Nobody listens there: curl tried that address, rather than refusing its form.
+    QVERIFY(!manifest);
+    const QStringList lines = output.lines();
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines[0].startsWith(QStringLiteral(
+                 "Failed to retrieve the file. Error: Failed to connect to ::1 port 1 ")),
+             qPrintable(lines[0]));
 }
 
 QTEST_MAIN(TestGetManifest)

@@ -41,6 +41,13 @@ void TestSavedFileName::plain_names_data()
         << QStringLiteral("_nul.streamDeckProfile");
     QTest::newRow("numbered device")
         << windows << QStringLiteral("COM1.x") << QStringLiteral("_COM1.x");
+    QTest::newRow("device name with spaces before the extension")
+        << windows << QStringLiteral("CON .x") << QStringLiteral("_CON .x");
+    QTest::newRow("console device")
+        << windows << QStringLiteral("CONOUT$") << QStringLiteral("_CONOUT$");
+    QTest::newRow("dots and spaces at the end, Windows")
+        << windows << QStringLiteral("a.streamDeckProfile. .")
+        << QStringLiteral("a.streamDeckProfile___");
     QTest::newRow("a device name's look-alike stays")
         << windows << QStringLiteral("CONSOLE.x") << QStringLiteral("CONSOLE.x");
     QTest::newRow("device names mean nothing on macOS")
