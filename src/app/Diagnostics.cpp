@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+namespace {
+
 QString escaped_for_output(const QString& line)
 {
     QString escaped;
@@ -21,6 +23,8 @@ QString escaped_for_output(const QString& line)
     }
     return escaped;
 }
+
+} // namespace
 
 void print_line(const QString& line)
 {

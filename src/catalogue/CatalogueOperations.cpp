@@ -134,6 +134,11 @@ std::optional<Manifest> CatalogueOperations::get_manifest(const QString& url)
 void CatalogueOperations::save_and_open_file(const QString& filename, const QString& url,
                                              const DownloadObserver& observer)
 {
+    if (url.isEmpty()) {
+        print_line(download_failed + u'"' + filename +
+                   QStringLiteral("\" does not make a valid address"));
+        return;
+    }
     const Outcome<QString> name = saved_file_name(filename, settings.system);
     SavedFile saved(download_folder(settings.program_folder, settings.downloads_folder), name);
     const QString shown_name = name ? name.value() : filename;
@@ -142,11 +147,6 @@ void CatalogueOperations::save_and_open_file(const QString& filename, const QStr
             observer(DownloadStatus{shown_name, progress, running});
     };
 
-    if (url.isEmpty()) {
-        print_line(download_failed + u'"' + filename +
-                   QStringLiteral("\" does not make a valid address"));
-        return;
-    }
     report({}, true);
     Outcome<> downloaded =
         client().download(url, {user_agent_header}, saved,

@@ -67,8 +67,7 @@ ProxyChoice system_proxy_for(const QString& url)
     return {};
 }
 
-} // namespace
-
+// A byte count as the program words its limits: "1 MiB", "2 GiB", "512 bytes".
 QString describe_size(qint64 bytes)
 {
     if (bytes >= (qint64(1) << 30) && bytes % (qint64(1) << 30) == 0)
@@ -77,6 +76,8 @@ QString describe_size(qint64 bytes)
         return QString::number(bytes >> 20) + QStringLiteral(" MiB");
     return QString::number(bytes) + QStringLiteral(" bytes");
 }
+
+} // namespace
 
 // libcurl's multi handle, its sockets watched by the GUI thread's event loop and
 // its time-outs kept by one timer.

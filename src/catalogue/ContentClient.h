@@ -71,6 +71,3 @@ private:
     TransferLimits limits;
     std::unique_ptr<Driver> driver;
 };
-
-// A byte count as the program words its limits: "1 MiB", "2 GiB", "512 bytes".
-QString describe_size(qint64 bytes);
