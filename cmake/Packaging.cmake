@@ -4,26 +4,54 @@
 include(GNUInstallDirs)
 
 set(program vantorix-blender-components)
+if(WIN32)
+    # A ZIP as Windows users expect it: one folder holding the program, its
+    # DLLs and Qt's plugin folders (platforms\, styles\, …) side by side.
+    set(program_folder .)
+else()
+    set(program_folder ${CMAKE_INSTALL_BINDIR})
+endif()
 install(TARGETS ${program}
-    RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
+    RUNTIME DESTINATION ${program_folder}
     BUNDLE DESTINATION .)
 
 if(WIN32)
     # The program looks for its window icon in the working directory: the
     # program's own folder when started from its shortcut or by a double-click.
-    install(FILES ${PROJECT_SOURCE_DIR}/packaging/vantorix-icon.ico
-        DESTINATION ${CMAKE_INSTALL_BINDIR})
+    install(FILES ${PROJECT_SOURCE_DIR}/packaging/vantorix-icon.ico DESTINATION .)
 
     # The Visual C++ runtime, which a clean Windows lacks.
-    set(CMAKE_INSTALL_SYSTEM_RUNTIME_DESTINATION ${CMAKE_INSTALL_BINDIR})
+    set(CMAKE_INSTALL_SYSTEM_RUNTIME_DESTINATION .)
     include(InstallRequiredSystemLibraries)
-endif()
 
-# windeployqt on Windows, macdeployqt on macOS; nothing to deploy elsewhere.
-qt_generate_deploy_app_script(
-    TARGET ${program}
-    FILENAME_VARIABLE deploy_script
-    NO_UNSUPPORTED_PLATFORM_ERROR)
+    # windeployqt, told to put Qt's DLLs and plugin folders beside the program
+    # (by default they would go to bin\ and plugins\). The Visual C++ runtime
+    # comes from above, not as windeployqt's installer; the program has no
+    # translations.
+    qt_generate_deploy_script(
+        TARGET ${program}
+        OUTPUT_SCRIPT deploy_script
+        CONTENT "
+qt_deploy_runtime_dependencies(
+    EXECUTABLE \"$<TARGET_FILE_NAME:${program}>\"
+    BIN_DIR .
+    PLUGINS_DIR .
+    NO_TRANSLATIONS
+    NO_COMPILER_RUNTIME)
+")
+else()
+    # macdeployqt on macOS; nothing to deploy elsewhere. Qt before 6.5 (Debian's
+    # 6.4) names the output argument differently.
+    if(Qt6_VERSION VERSION_LESS 6.5)
+        set(output_argument FILENAME_VARIABLE)
+    else()
+        set(output_argument OUTPUT_SCRIPT)
+    endif()
+    qt_generate_deploy_app_script(
+        TARGET ${program}
+        ${output_argument} deploy_script
+        NO_UNSUPPORTED_PLATFORM_ERROR)
+endif()
 install(SCRIPT ${deploy_script})
 
 if(WIN32)
@@ -35,8 +63,7 @@ if(WIN32)
     if(DEFINED VCPKG_INSTALLED_DIR AND DEFINED VCPKG_TARGET_TRIPLET)
         list(APPEND runtime_folders "${VCPKG_INSTALLED_DIR}/${VCPKG_TARGET_TRIPLET}/bin")
     endif()
-    install(CODE "set(vantorix_runtime_folders \"${runtime_folders}\")
-set(vantorix_bindir \"${CMAKE_INSTALL_BINDIR}\")")
+    install(CODE "set(vantorix_runtime_folders \"${runtime_folders}\")")
     install(CODE [[
         file(GET_RUNTIME_DEPENDENCIES
             EXECUTABLES "$<TARGET_FILE:vantorix-blender-components>"
@@ -52,7 +79,7 @@ set(vantorix_bindir \"${CMAKE_INSTALL_BINDIR}\")")
         endif()
         if(resolved)
             message(STATUS "Shipped beside the program: ${resolved}")
-            file(INSTALL ${resolved} DESTINATION "${CMAKE_INSTALL_PREFIX}/${vantorix_bindir}")
+            file(INSTALL ${resolved} DESTINATION "${CMAKE_INSTALL_PREFIX}")
         endif()
     ]])
 elseif(APPLE)
@@ -73,6 +100,15 @@ elseif(APPLE)
         execute_process(COMMAND codesign ${options} "${bundle}" RESULT_VARIABLE signed)
         if(NOT signed EQUAL 0)
             message(FATAL_ERROR "codesign could not sign ${bundle}")
+        endif()
+    ]])
+    # The disk image shows the app beside a link to Applications, so that
+    # installing it is one drag, as Mac users expect. Only in the image: an
+    # install into a folder of the user's gets no such link.
+    install(CODE [[
+        set(image_root "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
+        if(image_root MATCHES "/_CPack_Packages/" AND NOT IS_SYMLINK "${image_root}/Applications")
+            file(CREATE_LINK /Applications "${image_root}/Applications" SYMBOLIC)
         endif()
     ]])
 endif()

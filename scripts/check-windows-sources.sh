@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Compiles every Windows-only source (named *_win.cpp) with the mingw-w64 cross
-# compiler, with the same warnings as the rest of our code, and the program's
-# Windows resource (packaging/*.rc.in, filled in as CMake does) with windres.
+# compiler, with the build's own warning flags (cmake/Warnings.cmake), and the
+# program's Windows resource (packaging/*.rc.in, filled in as CMake does) with
+# windres.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -10,10 +11,13 @@ command -v "$compiler" >/dev/null || compiler=x86_64-w64-mingw32-g++
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 
+mapfile -t warnings < <(cmake -P cmake/Warnings.cmake)
+[ ${#warnings[@]} -gt 0 ] || { echo "cmake/Warnings.cmake gave no flags" >&2; exit 1; }
+
 count=0
 while IFS= read -r source; do
-    "$compiler" -std=c++20 -Wall -Wextra -Wpedantic -Wold-style-cast -Wnon-virtual-dtor \
-        -Wsuggest-override -Werror -DUNICODE -D_UNICODE -Isrc -c "$source" -o "$out/$(basename "$source").o"
+    "$compiler" -std=c++20 "${warnings[@]}" -DUNICODE -D_UNICODE -Isrc \
+        -c "$source" -o "$out/$(basename "$source").o"
     echo "compiled for Windows: $source"
     count=$((count + 1))
 done < <(find src -name '*_win.cpp' | sort)

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test. It compiles the Windows-only sources
 # with mingw-w64, so that a mistake there shows here; validates the GitHub
-# Actions workflow; runs each fuzzer for a bounded time; runs every test, packs
-# the program and checks the archive; and runs every test again under
-# AddressSanitizer and UndefinedBehaviorSanitizer.
+# Actions workflow and tests the package checks it runs; runs each fuzzer for a
+# bounded time; runs every test, packs the program and checks the archive; and
+# runs every test again under AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -15,6 +15,9 @@ scripts/check-windows-sources.sh
 
 echo "== Validate the GitHub Actions workflow"
 scripts/lint-workflow.sh
+
+echo "== Test the package checks the workflow runs (Windows ZIP, macOS Info.plist and icon)"
+python3 scripts/test_packaging_checks.py
 
 echo "== Fuzz manifest parsing and file URLs"
 scripts/fuzz.sh

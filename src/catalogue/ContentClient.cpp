@@ -211,7 +211,7 @@ private:
 class ContentClient::Transfer {
 public:
     Transfer(const QString& address, const RequestHeaders& headers, qint64 largest_body,
-             const TransferLimits& limits)
+             const TransferLimits& bounds)
         : easy(curl_easy_init()), url(address), size_limit(largest_body)
     {
         for (const QByteArray& header : headers)
@@ -224,7 +224,7 @@ public:
         if (!has_accept)
             header_list = curl_slist_append(header_list, "Accept:");
         error_text[0] = '\0';
-        configure(limits);
+        configure(bounds);
     }
 
     ~Transfer()
@@ -271,7 +271,7 @@ private:
                                   .arg(QString::fromUtf8(curl_easy_strerror(code)))};
     }
 
-    void configure(const TransferLimits& limits)
+    void configure(const TransferLimits& bounds)
     {
         if (!easy) {
             refused = Failure{QStringLiteral("libcurl could not start a transfer")};
@@ -301,13 +301,13 @@ private:
         set(CURLOPT_SSL_VERIFYHOST, 2L);
         if (revocation_checked_best_effort())
             set(CURLOPT_SSL_OPTIONS, long{CURLSSLOPT_REVOKE_BEST_EFFORT});
-        if (!limits.ca_file.isEmpty()) {
-            ca_file = limits.ca_file.toUtf8();
+        if (!bounds.ca_file.isEmpty()) {
+            ca_file = bounds.ca_file.toUtf8();
             set(CURLOPT_CAINFO, ca_file.constData());
         }
-        set(CURLOPT_CONNECTTIMEOUT, static_cast<long>(limits.connect_timeout.count()));
+        set(CURLOPT_CONNECTTIMEOUT, static_cast<long>(bounds.connect_timeout.count()));
         set(CURLOPT_LOW_SPEED_LIMIT, 1L);
-        set(CURLOPT_LOW_SPEED_TIME, static_cast<long>(limits.stall_time.count()));
+        set(CURLOPT_LOW_SPEED_TIME, static_cast<long>(bounds.stall_time.count()));
         set(CURLOPT_HTTPHEADER, header_list);
         proxy = system_proxy_for(url);
         set(CURLOPT_PROXY, proxy.address.constData());
