@@ -70,7 +70,9 @@ if(WIN32)
             DIRECTORIES ${vantorix_runtime_folders}
             RESOLVED_DEPENDENCIES_VAR resolved
             UNRESOLVED_DEPENDENCIES_VAR unresolved
-            PRE_EXCLUDE_REGEXES "^api-ms-" "^ext-ms-" "^qt6"
+            # The Visual C++ runtime comes from InstallRequiredSystemLibraries:
+            # copies found on PATH (Python's, say) may be of another version.
+            PRE_EXCLUDE_REGEXES "^api-ms-" "^ext-ms-" "^qt6" "^(vcruntime|msvcp|concrt|vccorlib)"
             POST_EXCLUDE_REGEXES "^[A-Za-z]:.[Ww][Ii][Nn][Dd][Oo][Ww][Ss].")
         # A DLL found nowhere would be missing on the user's PC too.
         if(unresolved)
@@ -102,15 +104,6 @@ elseif(APPLE)
             message(FATAL_ERROR "codesign could not sign ${bundle}")
         endif()
     ]])
-    # The disk image shows the app beside a link to Applications, so that
-    # installing it is one drag, as Mac users expect. Only in the image: an
-    # install into a folder of the user's gets no such link.
-    install(CODE [[
-        set(image_root "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
-        if(image_root MATCHES "/_CPack_Packages/" AND NOT IS_SYMLINK "${image_root}/Applications")
-            file(CREATE_LINK /Applications "${image_root}/Applications" SYMBOLIC)
-        endif()
-    ]])
 endif()
 
 set(CPACK_PACKAGE_NAME "VantorixBlenderComponents")
@@ -124,6 +117,9 @@ if(WIN32)
 elseif(APPLE)
     set(CPACK_GENERATOR DragNDrop)
     set(CPACK_DMG_VOLUME_NAME "Vantorix Blender Components")
+    # The image shows the app beside a link to Applications (CPack's own, on by
+    # default), so that installing it is one drag, as Mac users expect.
+    set(CPACK_DMG_DISABLE_APPLICATIONS_SYMLINK OFF)
 else()
     set(CPACK_GENERATOR TGZ)
 endif()

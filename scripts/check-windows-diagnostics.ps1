@@ -16,6 +16,11 @@ Expand-Archive -Path $Zip -DestinationPath $work
 $program = (Get-ChildItem $work -Recurse -Filter vantorix-blender-components.exe |
     Select-Object -First 1).FullName
 
+# The program as a user has it: nothing of Qt's or vcpkg's around it.
+$pwsh = Get-Command pwsh -ErrorAction SilentlyContinue
+$env:PATH = "$env:SystemRoot\System32;$env:SystemRoot;$env:SystemRoot\System32\WindowsPowerShell\v1.0"
+Remove-Item Env:QT_PLUGIN_PATH, Env:QT_QPA_PLATFORM_PLUGIN_PATH, Env:QT_QPA_PLATFORM -ErrorAction SilentlyContinue
+
 # A Blender 4.2 where the program looks: the account's Roaming folder, as
 # Windows reports it (SHGetKnownFolderPath, which GetFolderPath calls too).
 $roaming = [Environment]::GetFolderPath([Environment+SpecialFolder]::ApplicationData)
@@ -78,9 +83,9 @@ try {
     Test-Way 'Windows PowerShell: & program > file' 'powershell.exe' `
         @('-NoProfile', '-Command', "& '$program' > '$ps_output'") $ps_output
 
-    if (Get-Command pwsh -ErrorAction SilentlyContinue) {
+    if ($pwsh) {
         $pwsh_output = Join-Path $work 'powershell-7.txt'
-        Test-Way 'PowerShell 7: & program > file' 'pwsh' `
+        Test-Way 'PowerShell 7: & program > file' $pwsh.Source `
             @('-NoProfile', '-Command', "& '$program' > '$pwsh_output'") $pwsh_output
     }
 } finally {

@@ -3,7 +3,7 @@
 program, the DLLs it loads and Qt's plugin folders beside it (Explorer's
 "Extract all" then gives a folder whose program starts with a double-click).
 On Windows it also unpacks the ZIP and starts the program with nothing but
-Windows' own folders on PATH, and fails if the program ends within 5 seconds.
+Windows' own folders on PATH: it must show its window within 20 seconds.
 
 Usage: check_windows_zip.py <package.zip> [--layout-only]"""
 import os
@@ -15,6 +15,7 @@ import time
 import zipfile
 
 PROGRAM = "vantorix-blender-components.exe"
+WINDOW_TITLE = "Vantorix Blender Components"
 # What must stand beside the program: Qt, its Windows platform plugin, the
 # Visual C++ runtime, curl, and the window icon the program loads by name.
 BESIDE_PROGRAM = [
@@ -50,8 +51,38 @@ def layout_problems(names):
     return problems
 
 
+def window_of(pid):
+    """The title of a visible top-level window of process `pid`, if it has one."""
+    import ctypes
+    from ctypes import wintypes
+    user32 = ctypes.windll.user32
+    user32.GetWindowThreadProcessId.argtypes = [wintypes.HWND, ctypes.POINTER(wintypes.DWORD)]
+    user32.IsWindowVisible.argtypes = [wintypes.HWND]
+    user32.GetWindowTextW.argtypes = [wintypes.HWND, wintypes.LPWSTR, ctypes.c_int]
+    titles = []
+
+    @ctypes.WINFUNCTYPE(wintypes.BOOL, wintypes.HWND, wintypes.LPARAM)
+    def visit(window, _):
+        owner = wintypes.DWORD()
+        user32.GetWindowThreadProcessId(window, ctypes.byref(owner))
+        if owner.value == pid and user32.IsWindowVisible(window):
+            text = ctypes.create_unicode_buffer(256)
+            user32.GetWindowTextW(window, text, 256)
+            titles.append(text.value)
+        return True
+
+    user32.EnumWindows(visit, 0)
+    return next((title for title in titles if title == WINDOW_TITLE), None)
+
+
 def starts_alone(archive):
-    """Unpacks the ZIP and starts the program with Windows' folders alone on PATH."""
+    """Unpacks the ZIP and starts the program with Windows' folders alone on PATH;
+    it has started once its window shows."""
+    import ctypes
+    # A missing DLL then ends the program with a status instead of holding it
+    # in a dialog that nobody on the runner closes; children inherit the mode.
+    SEM_FAILCRITICALERRORS, SEM_NOGPFAULTERRORBOX = 0x0001, 0x0002
+    ctypes.windll.kernel32.SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX)
     with tempfile.TemporaryDirectory() as folder:
         with zipfile.ZipFile(archive) as package:
             package.extractall(folder)
@@ -64,15 +95,24 @@ def starts_alone(archive):
             [os.path.join(system_root, "System32"), system_root,
              os.path.join(system_root, "System32", "Wbem")])
         running = subprocess.Popen([str(program)], cwd=program.parent, env=environment)
-        time.sleep(5)
-        code = running.poll()
-        if code is not None:
-            print(f"the unpacked program ended at once, exit code {code:#x}", file=sys.stderr)
+        try:
+            deadline = time.monotonic() + 20
+            while time.monotonic() < deadline:
+                code = running.poll()
+                if code is not None:
+                    print(f"the unpacked program ended at once, exit code {code & 0xFFFFFFFF:#x}",
+                          file=sys.stderr)
+                    return False
+                if window_of(running.pid):
+                    print("the unpacked program shows its window with nothing but Windows on PATH")
+                    return True
+                time.sleep(0.25)
+            print("the unpacked program showed no window within 20 seconds", file=sys.stderr)
             return False
-        running.kill()
-        running.wait()
-        print("the unpacked program starts with nothing but Windows on PATH")
-        return True
+        finally:
+            if running.poll() is None:
+                running.kill()
+                running.wait()
 
 
 def main():
