@@ -179,10 +179,12 @@ int download(int argc, char* argv[])
     const long before = status_kib("VmHWM:");
     QElapsedTimer clock;
     clock.start();
-    window.save_and_open_file(QStringLiteral("big.bin"), QString::fromLocal8Bit(argv[3]));
+    window.save_and_open_file(QStringLiteral("big.streamDeckIconPack"),
+                              QString::fromLocal8Bit(argv[3]));
     const double seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
     const long after = status_kib("VmHWM:");
-    const qint64 size = QFileInfo(program.filePath(QStringLiteral("big.bin"))).size();
+    const qint64 size =
+        QFileInfo(program.filePath(QStringLiteral("big.streamDeckIconPack"))).size();
     std::fprintf(stderr, "download %lld bytes\n", static_cast<long long>(size));
     std::printf("download %.3f %ld\n", seconds, after - before);
     return size > 0 ? 0 : 1;

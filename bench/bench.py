@@ -105,12 +105,14 @@ def main():
 
         # 3. A 512 MiB download against curl.
         size = 512 * 1024 * 1024
-        post_route(origin, ca, {"path": "/big.bin", "mode": "generated", "size": size})
+        big = origin + "/big.streamDeckIconPack"
+        post_route(origin, ca, {"path": "/big.streamDeckIconPack", "mode": "generated",
+                                "size": size})
         def curl_download(flush):
             """curl -o; with flush, its file is then flushed to disk, as the program's is."""
             target = os.path.join(work, "curl.bin")
             start = time.perf_counter()
-            subprocess.run(["curl", "-s", "--cacert", ca, "-o", target, origin + "/big.bin"],
+            subprocess.run(["curl", "-s", "--cacert", ca, "-o", target, big],
                            check=True)
             if flush:
                 with open(target, "rb") as f:
@@ -120,7 +122,7 @@ def main():
             return elapsed
 
         def app_download():
-            out = subprocess.run([bench, "download", ca, origin + "/big.bin"], capture_output=True,
+            out = subprocess.run([bench, "download", ca, big], capture_output=True,
                                  text=True, env=environment, check=True).stdout
             line = next(l for l in out.splitlines() if l.startswith("download "))
             _, seconds, growth = line.split()

@@ -18,6 +18,8 @@ QString escaped_for_output(const QString& line)
             escaped += QStringLiteral("\\t");
         else if (u < 0x20 || u == 0x7F || (u >= 0x80 && u <= 0x9F))
             escaped += QStringLiteral("\\x%1").arg(int(u), 2, 16, QLatin1Char('0'));
+        else if (is_misleading_format_character(u))
+            escaped += QStringLiteral("\\u%1").arg(int(u), 4, 16, QLatin1Char('0'));
         else
             escaped += c;
     }
@@ -25,6 +27,13 @@ QString escaped_for_output(const QString& line)
 }
 
 } // namespace
+
+bool is_misleading_format_character(char16_t c)
+{
+    return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) ||
+           (c >= 0x2066 && c <= 0x2069) || c == 0x200B || c == 0x2060 || c == 0xFEFF ||
+           c == 0x2028 || c == 0x2029;
+}
 
 void print_line(const QString& line)
 {

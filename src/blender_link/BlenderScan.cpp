@@ -40,7 +40,14 @@ std::optional<VersionFolders> scan_blender_folders(const QString& blender_path)
     VersionFolders folders;
     for (; entries != fs::directory_iterator(); entries.increment(error)) {
         const fs::path entry = entries->path();
-        const QString name = from_fs_path(entry.filename());
+        QString name;
+        try {
+            name = from_fs_path(entry.filename());
+        } catch (const std::system_error&) {
+            // A name the system cannot put in Unicode (bytes that are no UTF-8
+            // on Linux) is no Blender version, and no path can be shown for it.
+            continue;
+        }
         std::error_code ignored;
         if (!fs::is_directory(entry, ignored) || !is_supported_version_name(name))
             continue;

@@ -2,15 +2,16 @@
 
 #include "app/Diagnostics.h"
 #include "app/PlatformLocations.h"
+#include "blender_link/FsPath.h"
 #include "catalogue/ContentUrls.h"
 #include "catalogue/DownloadFolder.h"
+#include "catalogue/FileWriter.h"
 #include "catalogue/LocalWait.h"
 #include "catalogue/SavedFileName.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSaveFile>
 
 namespace {
 
@@ -18,10 +19,34 @@ const QString download_failed = QStringLiteral("Failed to download the file. Err
 
 const QByteArray user_agent_header = QByteArrayLiteral("User-Agent: ") + browser_user_agent;
 
-bool is_stream_deck_content(const QString& path)
+// Letter case as ASCII has it alone: Unicode's case folding would take the
+// Kelvin sign for a "k" and the long s for an "s", endings that no system
+// gives to the Stream Deck app.
+bool ends_with_ascii_case_insensitive(const QString& text, QLatin1String ending)
 {
-    return path.endsWith(QLatin1String(".streamDeckProfile"), Qt::CaseInsensitive) ||
-           path.endsWith(QLatin1String(".streamDeckIconPack"), Qt::CaseInsensitive);
+    if (text.size() < ending.size())
+        return false;
+    const QStringView tail = QStringView(text).right(ending.size());
+    for (qsizetype i = 0; i < ending.size(); ++i) {
+        char16_t c = tail[i].unicode();
+        if (c >= u'A' && c <= u'Z')
+            c = static_cast<char16_t>(c - u'A' + u'a');
+        char16_t wanted = static_cast<unsigned char>(ending[i].toLatin1());
+        if (wanted >= u'A' && wanted <= u'Z')
+            wanted = static_cast<char16_t>(wanted - u'A' + u'a');
+        if (c != wanted)
+            return false;
+    }
+    return true;
+}
+
+// Only what the Stream Deck app imports is saved: any other name could be a
+// program, a library beside the program or a script that the system's handler
+// would run.
+bool is_stream_deck_content(const QString& name)
+{
+    return ends_with_ascii_case_insensitive(name, QLatin1String(".streamDeckProfile")) ||
+           ends_with_ascii_case_insensitive(name, QLatin1String(".streamDeckIconPack"));
 }
 
 // Runs the macOS "open" command on one argument and waits for its exit status.
@@ -54,14 +79,16 @@ Outcome<> run_open(const QString& command, const QString& argument)
     return {};
 }
 
-// A download's file: written to a temporary file beside it as the body arrives,
-// and put in place only once the whole body is there. Until then an earlier copy
-// stays as it was, and a failure leaves nothing behind.
+// A download's file, written by FileWriter: put in place only once the whole
+// body is there. Until then an earlier copy stays as it was, and a failure
+// leaves nothing behind.
 class SavedFile : public DownloadTarget {
 public:
-    SavedFile(const QString& download_folder, Outcome<QString> saved_name)
+    SavedFile(const QString& download_folder, Outcome<QString> saved_name,
+              FileWriter::Temporary temporary)
         : folder(download_folder), name(std::move(saved_name)),
-          path(name ? QDir::toNativeSeparators(QDir(folder).filePath(name.value())) : QString())
+          path(name ? QDir::toNativeSeparators(QDir(folder).filePath(name.value())) : QString()),
+          kind(temporary)
     {
     }
 
@@ -77,31 +104,32 @@ public:
         if (QFileInfo(path).absolutePath() != QFileInfo(folder).absoluteFilePath())
             return Failure{u'"' + name.value() +
                            QStringLiteral("\" does not name a file in the download folder")};
-        file.setFileName(path);
-        if (!file.open(QIODevice::WriteOnly))
-            return Failure{file.errorString()};
-        return {};
+        return checked(writer.open(to_fs_path(folder), to_fs_path(name.value()), kind));
     }
 
     Outcome<> write(QByteArrayView piece) override
     {
-        if (file.write(piece.data(), piece.size()) != piece.size())
-            return Failure{file.errorString()};
-        return {};
+        return checked(writer.write(piece.data(), static_cast<std::size_t>(piece.size())));
     }
 
-    Outcome<> commit()
+    Outcome<> commit(qint64 size) override
     {
-        if (!file.commit())
-            return Failure{file.errorString()};
-        return {};
+        return checked(writer.commit(static_cast<std::uint64_t>(size)));
     }
 
 private:
+    static Outcome<> checked(const std::error_code& error)
+    {
+        if (error)
+            return Failure{system_error_text(error)};
+        return {};
+    }
+
     QString folder;
     Outcome<QString> name;
     QString path;
-    QSaveFile file;
+    FileWriter::Temporary kind;
+    FileWriter writer;
 };
 
 } // namespace
@@ -139,8 +167,24 @@ void CatalogueOperations::save_and_open_file(const QString& filename, const QStr
                    QStringLiteral("\" does not make a valid address"));
         return;
     }
-    const Outcome<QString> name = saved_file_name(filename, settings.system);
-    SavedFile saved(download_folder(settings.program_folder, settings.downloads_folder), name);
+    Outcome<QString> name = saved_file_name(filename, settings.system);
+    if (name && !is_stream_deck_content(name.value())) {
+        print_line(download_failed + u'"' + name.value() +
+                   QStringLiteral("\" is not a Stream Deck profile or icon pack"));
+        return;
+    }
+    const QString folder = download_folder(settings.program_folder, settings.downloads_folder);
+    if (name && !folder.isEmpty()) {
+        const std::optional<QString> fitting =
+            name_fitting(name.value(), FileWriter::room_for_name(to_fs_path(folder)));
+        if (!fitting) {
+            print_line(download_failed + QStringLiteral("the folder ") + folder +
+                       QStringLiteral(" leaves no room for a file name"));
+            return;
+        }
+        name = *fitting;
+    }
+    SavedFile saved(folder, name, settings.temporary_files);
     const QString shown_name = name ? name.value() : filename;
     const auto report = [&observer, &shown_name](TransferProgress progress, bool running) {
         if (observer)
@@ -148,11 +192,9 @@ void CatalogueOperations::save_and_open_file(const QString& filename, const QStr
     };
 
     report({}, true);
-    Outcome<> downloaded =
+    const Outcome<> downloaded =
         client().download(url, {user_agent_header}, saved,
                           [&report](TransferProgress progress) { report(progress, true); });
-    if (downloaded)
-        downloaded = saved.commit();
     report({}, false);
     if (!downloaded) {
         print_line(download_failed + downloaded.reason());
@@ -171,14 +213,6 @@ void CatalogueOperations::save_and_open_file(const QString& filename, const QStr
 
 Outcome<> CatalogueOperations::open_file(const QString& file_path)
 {
-    // Opening a file with the system's handler runs it if it is a program or a
-    // script: only Stream Deck content is handed over.
-    if (!is_stream_deck_content(file_path)) {
-        print_line(QStringLiteral("Not opened, not a Stream Deck profile or icon pack: ") +
-                   file_path);
-        return {};
-    }
-
     const System system = settings.system;
     if (system == System::other) {
         print_line(unsupported_system_notice);

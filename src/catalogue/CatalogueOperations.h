@@ -3,6 +3,7 @@
 #include "app/Outcome.h"
 #include "app/System.h"
 #include "catalogue/ContentClient.h"
+#include "catalogue/FileWriter.h"
 #include "catalogue/Manifest.h"
 
 #include <QString>
@@ -29,6 +30,9 @@ struct CatalogueSettings {
     // The pause between starting the Stream Deck app and handing it a file.
     std::chrono::milliseconds hand_off_wait{3000};
     TransferLimits transfer_limits;
+    // The kind of temporary file downloads are written to; tests force the
+    // named kind that macOS uses.
+    FileWriter::Temporary temporary_files = FileWriter::Temporary::best;
 };
 
 // What a page shows of a download while it runs: the file's name and how far it

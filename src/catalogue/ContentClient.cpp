@@ -67,6 +67,25 @@ ProxyChoice system_proxy_for(const QString& url)
     return {};
 }
 
+// Text that a server chose (a reason phrase, or curl's words around what a
+// server sent), cut to 200 characters, so that no answer can fill a terminal.
+QString server_text(QString text)
+{
+    constexpr qsizetype longest = 200;
+    if (text.size() <= longest)
+        return text;
+    text.truncate(longest);
+    if (text.back().isHighSurrogate())
+        text.chop(1);
+    return text + u'\u2026';
+}
+
+bool is_ascii_digits(const QByteArray& text)
+{
+    return !text.isEmpty() &&
+           std::all_of(text.cbegin(), text.cend(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 // A byte count as the program words its limits: "1 MiB", "2 GiB", "512 bytes".
 QString describe_size(qint64 bytes)
 {
@@ -253,12 +272,45 @@ public:
         if (stopped)
             return *stopped;
         if (*code != CURLE_OK)
-            return Failure{error_text[0] != '\0' ? QString::fromUtf8(error_text).trimmed()
-                                                 : QString::fromUtf8(curl_easy_strerror(*code))};
+            return Failure{error_text[0] != '\0'
+                               ? server_text(QString::fromUtf8(error_text).trimmed())
+                               : QString::fromUtf8(curl_easy_strerror(*code))};
         if (!success_status())
             return Failure{status_text()};
         return {};
     }
+
+    // A download counts only as a whole file: the final answer "200 OK" (no
+    // other success status carries the whole file to a request without a
+    // range), a body that is not empty, and as many bytes as every
+    // Content-Length value of the final answer says. A chunked body's length
+    // headers mean nothing (RFC 9112, 6.3). curl alone cannot tell disagreeing
+    // lengths apart: it keeps one of them.
+    Outcome<> whole_file() const
+    {
+        if (status_code() != 200)
+            return not_the_whole_file();
+        if (received == 0)
+            return Failure{QStringLiteral("the server sent an empty file")};
+        if (chunked)
+            return {};
+        if (invalid_length)
+            return Failure{QStringLiteral("the server announced a length that is not a number")};
+        for (const qint64 length : announced_lengths) {
+            if (length != announced_lengths.first())
+                return Failure{QStringLiteral("the server announced disagreeing lengths")};
+        }
+        if (!announced_lengths.isEmpty() && announced_lengths.first() != received)
+            return Failure{QStringLiteral("the server announced %1 bytes and sent %2")
+                               .arg(announced_lengths.first())
+                               .arg(received)};
+        return {};
+    }
+
+    qint64 received_bytes() const { return received; }
+
+    // Set for downloads, which must be whole files (see whole_file()).
+    bool whole_file_wanted = false;
 
 private:
     template <typename Value> void set(CURLoption option, Value value)
@@ -327,23 +379,32 @@ private:
         set(CURLOPT_NOPROGRESS, 0L);
     }
 
-    bool success_status() const
+    long status_code() const
     {
         long code = 0;
         curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code);
+        return code;
+    }
+
+    bool success_status() const
+    {
+        const long code = status_code();
         return code >= 200 && code <= 299;
+    }
+
+    Failure not_the_whole_file() const
+    {
+        return Failure{QStringLiteral("the server answered \"") + status_text() +
+                       QStringLiteral("\", not the whole file")};
     }
 
     // "404 Not Found": the final status line without its protocol version.
     QString status_text() const
     {
         const qsizetype space = status_line.indexOf(' ');
-        if (space < 0) {
-            long code = 0;
-            curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code);
-            return QStringLiteral("the server answered with status %1").arg(code);
-        }
-        return QString::fromUtf8(status_line.mid(space + 1));
+        if (space < 0)
+            return QStringLiteral("the server answered with status %1").arg(status_code());
+        return server_text(QString::fromUtf8(status_line.mid(space + 1)));
     }
 
     Failure too_large() const
@@ -354,10 +415,35 @@ private:
     static size_t on_header(char* data, size_t, size_t size, void* self)
     {
         auto& transfer = *static_cast<Transfer*>(self);
-        const QByteArrayView line(data, static_cast<qsizetype>(size));
-        // Interim answers, a proxy's and redirects come first; the last is final.
-        if (line.startsWith("HTTP/"))
-            transfer.status_line = line.trimmed().toByteArray();
+        const QByteArray line(data, static_cast<qsizetype>(size));
+        // Interim answers, a proxy's and redirects come first; the last is final,
+        // and only its headers count.
+        if (line.startsWith("HTTP/")) {
+            transfer.status_line = line.trimmed();
+            transfer.announced_lengths.clear();
+            transfer.invalid_length = false;
+            transfer.chunked = false;
+            return size;
+        }
+        const qsizetype colon = line.indexOf(':');
+        if (colon <= 0)
+            return size;
+        const QByteArray name = line.first(colon).trimmed().toLower();
+        const QByteArray value = line.sliced(colon + 1).trimmed();
+        if (name == "content-length") {
+            // Repeated headers and comma lists both count, value by value.
+            for (const QByteArray& part : value.split(',')) {
+                const QByteArray digits = part.trimmed();
+                bool number = is_ascii_digits(digits);
+                const qint64 length = number ? digits.toLongLong(&number) : 0;
+                if (number)
+                    transfer.announced_lengths.append(length);
+                else
+                    transfer.invalid_length = true;
+            }
+        } else if (name == "transfer-encoding" && value.toLower().contains("chunked")) {
+            transfer.chunked = true;
+        }
         return size;
     }
 
@@ -367,6 +453,10 @@ private:
         if (!transfer.body_started) {
             if (!transfer.success_status()) {
                 transfer.stopped = Failure{transfer.status_text()};
+                return 0;
+            }
+            if (transfer.whole_file_wanted && transfer.status_code() != 200) {
+                transfer.stopped = transfer.not_the_whole_file();
                 return 0;
             }
             // An announced size over the limit ends the transfer before anything
@@ -422,6 +512,9 @@ private:
     std::optional<Failure> refused;
     std::optional<Failure> stopped;
     QByteArray status_line;
+    QList<qint64> announced_lengths;
+    bool invalid_length = false;
+    bool chunked = false;
     bool body_started = false;
     qint64 received = 0;
     QElapsedTimer since_progress;
@@ -460,6 +553,7 @@ Outcome<> ContentClient::download(const QString& url, const RequestHeaders& head
                                   const std::function<void(TransferProgress)>& progress)
 {
     Transfer transfer(url, headers, limits.download_size, limits);
+    transfer.whole_file_wanted = true;
     bool opened = false;
     transfer.body_sink = [&target, &opened](QByteArrayView piece) -> Outcome<> {
         if (!opened) {
@@ -472,8 +566,7 @@ Outcome<> ContentClient::download(const QString& url, const RequestHeaders& head
     transfer.progress = progress;
     if (Outcome<> ran = run(transfer); !ran)
         return ran;
-    // An empty body still makes a file.
-    if (!opened)
-        return target.open();
-    return {};
+    if (Outcome<> whole = transfer.whole_file(); !whole)
+        return whole;
+    return target.commit(transfer.received_bytes());
 }

@@ -31,12 +31,15 @@ struct TransferProgress {
 };
 
 // Where a download's body goes. It is opened only once the answer has proved a
-// success, then fed the body piece by piece.
+// success, then fed the body piece by piece, and committed only when the whole
+// file has arrived: `size` bytes, all of which it must have taken. A target that
+// is not committed keeps nothing.
 class DownloadTarget {
 public:
     virtual ~DownloadTarget() = default;
     virtual Outcome<> open() = 0;
     virtual Outcome<> write(QByteArrayView piece) = 0;
+    virtual Outcome<> commit(qint64 size) = 0;
 };
 
 // Request headers, "Name: value", sent in this order after Host.
@@ -57,8 +60,10 @@ public:
     // The whole body of a success answer, no larger than the manifest limit.
     Outcome<QByteArray> fetch(const QString& url, const RequestHeaders& headers);
 
-    // Streams the body of a success answer into `target`, no larger than the
-    // download limit. `progress` hears of it a few times a second.
+    // Streams the body of a "200 OK" answer into `target`, no larger than the
+    // download limit, and commits it once the whole file is there: a body that
+    // is not empty and whose size is every Content-Length the answer gave
+    // (unless it came chunked). `progress` hears of it a few times a second.
     Outcome<> download(const QString& url, const RequestHeaders& headers, DownloadTarget& target,
                        const std::function<void(TransferProgress)>& progress);
 

@@ -1,6 +1,10 @@
 #include "catalogue/SavedFileName.h"
 
+#include "app/Diagnostics.h"
+#include "blender_link/FsPath.h"
+
 #include <QRegularExpression>
+#include <QTextBoundaryFinder>
 
 namespace {
 
@@ -26,8 +30,9 @@ Outcome<QString> saved_file_name(const QString& file_value, System system)
     const bool windows = system == System::windows;
     for (QChar& c : name) {
         const char16_t u = c.unicode();
-        if (u == u':' || (windows && (u < 0x20 || u == u'<' || u == u'>' || u == u'"' ||
-                                      u == u'|' || u == u'?' || u == u'*')))
+        if (u == u':' || is_misleading_format_character(u) ||
+            (windows && (u < 0x20 || u == u'<' || u == u'>' || u == u'"' || u == u'|' ||
+                         u == u'?' || u == u'*')))
             c = u'_';
     }
     if (windows) {
@@ -40,4 +45,46 @@ Outcome<QString> saved_file_name(const QString& file_value, System system)
             name.prepend(u'_');
     }
     return name;
+}
+
+std::optional<QString> name_fitting(const QString& name, std::size_t room)
+{
+    const auto length = [](const QString& text) { return to_fs_path(text).native().size(); };
+    if (length(name) <= room)
+        return name;
+
+    // The extension stays whole; a leading dot starts no extension.
+    const qsizetype dot = name.lastIndexOf(u'.');
+    const qsizetype stem_end = dot > 0 ? dot : name.size();
+    const QString stem = name.left(stem_end);
+    const QString extension = name.mid(stem_end);
+
+    // Whole characters: a letter with its accents, an emoji with its joiners.
+    QList<qsizetype> boundaries;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, stem);
+    for (qsizetype at = finder.toNextBoundary(); at > 0; at = finder.toNextBoundary())
+        boundaries.append(at);
+    const qsizetype characters = boundaries.size();
+    // The first `kept` characters of the stem, half from its start and half
+    // from its end, around an ellipsis.
+    const auto shortened = [&](qsizetype kept) {
+        const qsizetype front = (kept + 1) / 2;
+        const qsizetype back = kept / 2;
+        const qsizetype front_end = front > 0 ? boundaries[front - 1] : 0;
+        const qsizetype back_start = back > 0 ? boundaries[characters - back - 1] : stem.size();
+        return stem.left(front_end) + u'\u2026' + stem.mid(back_start) + extension;
+    };
+    // The most characters that fit, found by halving: the length grows with them.
+    qsizetype low = 1;
+    qsizetype high = characters - 1;
+    if (high < low || length(shortened(low)) > room)
+        return std::nullopt;
+    while (low < high) {
+        const qsizetype middle = (low + high + 1) / 2;
+        if (length(shortened(middle)) <= room)
+            low = middle;
+        else
+            high = middle - 1;
+    }
+    return shortened(low);
 }

@@ -26,6 +26,7 @@ private slots:
     void link_location_and_whether_it_exists();
     void missing_root_gives_no_data();
     void unreadable_root_is_reported();
+    void a_name_without_unicode_is_skipped();
 
 private:
     void make_folder(const QString& relative) { QVERIFY(QDir(root()).mkpath(relative)); }
@@ -168,6 +169,29 @@ void TestBlenderScan::unreadable_root_is_reported()
     QVERIFY(!scan_blender_folders(not_a_folder));
     QCOMPARE(output.lines(), QStringList{QStringLiteral("Cannot read the Blender folder ") +
                                          not_a_folder + QStringLiteral(": ") + reason});
+}
+
+// A folder name the system cannot put in Unicode (bytes that are no UTF-8, as
+// Linux allows) is no version: it gets no button and the scan goes on.
+void TestBlenderScan::a_name_without_unicode_is_skipped()
+{
+    make_folder(QStringLiteral("4.0"));
+    make_folder(QStringLiteral("5.0"));
+    const QByteArray raw_name = QFile::encodeName(root()) + "/4.\xff\xfe";
+    std::error_code error;
+    std::filesystem::create_directory(std::filesystem::path(raw_name.toStdString()), error);
+    if (error)
+        QSKIP("this file system takes only names in Unicode");
+
+    StdoutCapture output;
+    const auto folders = scan_blender_folders(root());
+    QVERIFY(folders);
+    QStringList scanned;
+    for (const auto& folder : *folders)
+        scanned << folder.name;
+    scanned.sort();
+    QCOMPARE(scanned, (QStringList{QStringLiteral("4.0"), QStringLiteral("5.0")}));
+    QVERIFY(output.lines().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestBlenderScan)

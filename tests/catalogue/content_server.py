@@ -13,7 +13,8 @@ the tests trust; "untrusted" with a self-signed certificate; "http", plain;
 Control, on any port:
   POST /__routes__    {"path", "status", "reason", "headers": {..}, "body_base64",
                        "mode": "normal" | "cut" | "silence" | "generated" | "chunked"
-                               | "close" | "trickle" | "drip" | "interim" | "endless",
+                               | "close" | "trickle" | "drip" | "interim" | "endless"
+                               | "raw" (the body is the whole answer, sent as it stands),
                        "size", "announce_size"}
   GET  /__requests__?prefix=P   the requests received under P, oldest first,
                        each {"method", "path", "headers": [[name, value], ..]};
@@ -123,6 +124,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 self.wfile.write(b"%x\r\n%s\r\n" % (len(chunk), chunk))
             return
         body = base64.b64decode(route.get("body_base64", ""))
+        if mode == "raw":
+            # The whole answer as the test wrote it, then the connection closed.
+            self.wfile.write(body)
+            self.wfile.flush()
+            self.close_connection = True
+            return
         if mode == "silence":
             # Read the request, then answer nothing until the client gives up.
             while not stopping.is_set():

@@ -2,6 +2,8 @@
 #include "catalogue/CatalogueOperations.h"
 #include "catalogue/ContentUrls.h"
 #include "catalogue/FileUrl.h"
+#include "catalogue/FileWriter.h"
+#include "support/MountNamespace.h"
 #include "support/OpenStandIn.h"
 #include "support/StdoutCapture.h"
 #include "support/TestServer.h"
@@ -9,6 +11,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -36,8 +39,15 @@ private slots:
     void failed_download_keeps_the_earlier_copy();
     void where_downloads_go_data();
     void where_downloads_go();
-    void only_stream_deck_content_is_opened_data();
-    void only_stream_deck_content_is_opened();
+    void only_stream_deck_files_are_saved_data();
+    void only_stream_deck_files_are_saved();
+    void whole_answers_are_saved_data();
+    void whole_answers_are_saved();
+    void a_link_at_the_name_is_replaced_data();
+    void a_link_at_the_name_is_replaced();
+    void a_full_disk_keeps_the_earlier_copy();
+    void names_too_long_are_shortened();
+    void named_temporary_files_and_their_leftovers();
     void macos_open_failing_data();
     void macos_open_failing();
     void windows_hand_off_data();
@@ -299,6 +309,41 @@ void TestSaveAndOpenFile::failed_download_keeps_the_earlier_copy_data()
     QTest::newRow("a body without end, past the limit")
         << TestServer::Answer(200, {}, QStringLiteral("endless"))
         << QStringLiteral("the answer is larger than 4 MiB") << qint64(4 << 20);
+
+    // Only a "200 OK" with a body, of the length announced, is a whole file.
+    QTest::newRow("204 No Content") << TestServer::Answer(204, {})
+                                    << QStringLiteral("the server answered \"204 No Content\", "
+                                                      "not the whole file")
+                                    << qint64(0);
+    QTest::newRow("206 to a request without a range")
+        << TestServer::Answer(206, "part of it")
+        << QStringLiteral("the server answered \"206 Partial Content\", not the whole file")
+        << qint64(0);
+    QTest::newRow("another success status")
+        << TestServer::Answer(203, "pack bytes")
+        << QStringLiteral("the server answered \"203 Non-Authoritative Information\", not the "
+                          "whole file")
+        << qint64(0);
+    QTest::newRow("an empty body") << TestServer::Answer(200, {})
+                                   << QStringLiteral("the server sent an empty file") << qint64(0);
+    QTest::newRow("two lengths that disagree")
+        << TestServer::Answer::raw("HTTP/1.1 200 OK\r\nContent-Length: 7\r\n"
+                                   "Content-Length: 5\r\nConnection: close\r\n\r\n1234567")
+        << QStringLiteral("the server announced disagreeing lengths") << qint64(0);
+    QTest::newRow("a list of lengths that disagree")
+        << TestServer::Answer::raw("HTTP/1.1 200 OK\r\nContent-Length: 5, 7\r\n"
+                                   "Connection: close\r\n\r\n1234567")
+        << QStringLiteral("the server announced disagreeing lengths") << qint64(0);
+
+    // What the server words is printed as one line that reads as it is.
+    QTest::newRow("a reason phrase with a right-to-left override")
+        << TestServer::Answer::raw("HTTP/1.1 404 Not\xe2\x80\xae"
+                                   "Found\r\nContent-Length: 0\r\n\r\n")
+        << QStringLiteral("404 Not\\u202eFound") << qint64(0);
+    QTest::newRow("a reason phrase of 300 characters")
+        << TestServer::Answer::raw("HTTP/1.1 404 " + QByteArray(300, 'R') +
+                                   "\r\nContent-Length: 0\r\n\r\n")
+        << QStringLiteral("404 ") + QString(196, u'R') + QStringLiteral("\u2026") << qint64(0);
 }
 
 void TestSaveAndOpenFile::failed_download_keeps_the_earlier_copy()
@@ -384,36 +429,223 @@ void TestSaveAndOpenFile::where_downloads_go()
         QVERIFY(QDir(folder).isEmpty());
 }
 
-void TestSaveAndOpenFile::only_stream_deck_content_is_opened_data()
+void TestSaveAndOpenFile::only_stream_deck_files_are_saved_data()
 {
     QTest::addColumn<QString>("value");
-    QTest::addColumn<bool>("handed_over");
+    QTest::addColumn<bool>("saved");
     QTest::newRow("profile") << QStringLiteral("a.streamDeckProfile") << true;
     QTest::newRow("icon pack, other letter case") << QStringLiteral("a.STREAMDECKICONPACK") << true;
+    // Anything else could be run by the system's handler, or by the program
+    // itself the next time it starts.
+    QTest::newRow("the program's own name")
+        << QStringLiteral("vantorix-blender-components") << false;
+    QTest::newRow("a DLL beside the program") << QStringLiteral("Qt6Core.dll") << false;
     QTest::newRow("shell script") << QStringLiteral("a.command") << false;
-    QTest::newRow("program") << QStringLiteral("setup.exe") << false;
     QTest::newRow("profile name, other ending")
         << QStringLiteral("a.streamDeckProfile.bat") << false;
     QTest::newRow("no ending") << QStringLiteral("streamDeckProfile") << false;
+    // Unicode's case folding takes the Kelvin sign for "k"; no system does.
+    QTest::newRow("a look-alike letter") << QStringLiteral("a.streamDec\u212AProfile") << false;
 }
 
-void TestSaveAndOpenFile::only_stream_deck_content_is_opened()
+void TestSaveAndOpenFile::only_stream_deck_files_are_saved()
 {
     QFETCH(QString, value);
-    QFETCH(bool, handed_over);
+    QFETCH(bool, saved);
     server->serve(served_path(value), "content");
     catalogue();
 
     StdoutCapture output;
     download(value);
-    QStringList expected{QStringLiteral("File successfully downloaded and saved as ") +
-                         saved(value)};
-    if (!handed_over)
-        expected << QStringLiteral("Not opened, not a Stream Deck profile or icon pack: ") +
-                        saved(value);
-    QCOMPARE(output.lines(), expected);
-    QVERIFY(QFile::exists(saved(value)));
-    QCOMPARE(open_calls().size(), handed_over ? 2 : 0);
+    if (saved) {
+        QCOMPARE(output.lines(), QStringList{QStringLiteral("File successfully downloaded and "
+                                                            "saved as ") +
+                                             this->saved(value)});
+        QCOMPARE(open_calls().size(), 2);
+        return;
+    }
+    // Refused before anything is asked of the server or written.
+    QCOMPARE(output.lines(),
+             QStringList{QStringLiteral("Failed to download the file. Error: \"") + value +
+                         QStringLiteral("\" is not a Stream Deck profile or icon pack")});
+    QVERIFY(server->requests().isEmpty());
+    QVERIFY(files_in_program_folder().isEmpty());
+    QVERIFY(open_calls().isEmpty());
+}
+
+void TestSaveAndOpenFile::whole_answers_are_saved_data()
+{
+    QTest::addColumn<TestServer::Answer>("answer");
+    QTest::addColumn<QByteArray>("saved_bytes");
+    QTest::newRow("a length given twice, the same")
+        << TestServer::Answer::raw(
+               "HTTP/1.1 200 OK\r\nContent-Length: 7\r\nContent-Length: 7\r\n\r\n1234567")
+        << QByteArray("1234567");
+    QTest::newRow("a list of the same length")
+        << TestServer::Answer::raw("HTTP/1.1 200 OK\r\nContent-Length: 7, 7\r\n\r\n1234567")
+        << QByteArray("1234567");
+    // A chunked body's length header means nothing.
+    QTest::newRow("chunked, with a length that does not match")
+        << TestServer::Answer::raw("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n"
+                                   "Content-Length: 3\r\n\r\n4\r\n1234\r\n3\r\n567\r\n0\r\n\r\n")
+        << QByteArray("1234567");
+    QTest::newRow("no length, the body ends with the connection")
+        << TestServer::Answer(200, "1234567", QStringLiteral("close")) << QByteArray("1234567");
+}
+
+void TestSaveAndOpenFile::whole_answers_are_saved()
+{
+    QFETCH(TestServer::Answer, answer);
+    QFETCH(QByteArray, saved_bytes);
+    const QString value = QStringLiteral("Pack.streamDeckIconPack");
+    server->serve(served_path(value), answer);
+    catalogue();
+
+    StdoutCapture output;
+    download(value);
+    QCOMPARE(
+        output.lines(),
+        QStringList{QStringLiteral("File successfully downloaded and saved as ") + saved(value)});
+    QFile file(saved(value));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), saved_bytes);
+}
+
+void TestSaveAndOpenFile::a_link_at_the_name_is_replaced_data()
+{
+    QTest::addColumn<bool>("dangling");
+    QTest::newRow("a link to a file outside the folder") << false;
+    QTest::newRow("a dangling link") << true;
+}
+
+// A link at the saved name is replaced by the download; whatever it pointed at
+// stays as it was.
+void TestSaveAndOpenFile::a_link_at_the_name_is_replaced()
+{
+    QFETCH(bool, dangling);
+    if (current_system() == System::windows)
+        QSKIP("links to files need a right that Windows users rarely hold");
+    const QString value = QStringLiteral("Pack.streamDeckIconPack");
+    const QString outside = temp->path() + QStringLiteral("/outside.txt");
+    if (!dangling) {
+        QFile file(outside);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("the user's own file");
+    }
+    QVERIFY(QFile::link(outside, saved(value)));
+    server->serve(served_path(value), "pack bytes");
+    catalogue();
+
+    StdoutCapture output;
+    download(value);
+    QCOMPARE(output.lines().value(0),
+             QStringLiteral("File successfully downloaded and saved as ") + saved(value));
+    QVERIFY(!QFileInfo(saved(value)).isSymLink());
+    QFile saved_file(saved(value));
+    QVERIFY(saved_file.open(QIODevice::ReadOnly));
+    QCOMPARE(saved_file.readAll(), QByteArray("pack bytes"));
+    if (dangling) {
+        QVERIFY(!QFile::exists(outside));
+    } else {
+        QFile file(outside);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("the user's own file"));
+    }
+    QCOMPARE(files_in_program_folder(), QStringList{value});
+}
+
+// A disk that fills in the middle of a download: the system's reason, and the
+// earlier copy byte for byte. The program folder is a small file system of its
+// own, mounted in a mount namespace of this process alone.
+void TestSaveAndOpenFile::a_full_disk_keeps_the_earlier_copy()
+{
+    const QString problem = mount_small_file_system(program(), 64 * 1024);
+    if (!problem.isEmpty())
+        QSKIP(qPrintable(problem));
+    const auto unmount = qScopeGuard([this] { unmount_small_file_system(program()); });
+    const QString value = QStringLiteral("Pack.streamDeckIconPack");
+    const QByteArray earlier_copy(10000, 'e');
+    QFile earlier(saved(value));
+    QVERIFY(earlier.open(QIODevice::WriteOnly));
+    QCOMPARE(earlier.write(earlier_copy), earlier_copy.size());
+    earlier.close();
+    server->serve(served_path(value), QByteArray(200000, 'n'));
+    catalogue();
+
+    StdoutCapture output;
+    download(value);
+    QCOMPARE(output.lines(), QStringList{QStringLiteral("Failed to download the file. Error: No "
+                                                        "space left on device")});
+    QVERIFY(earlier.open(QIODevice::ReadOnly));
+    QCOMPARE(earlier.readAll(), earlier_copy);
+    QCOMPARE(files_in_program_folder(), QStringList{value});
+    QVERIFY(open_calls().isEmpty());
+}
+
+void TestSaveAndOpenFile::names_too_long_are_shortened()
+{
+    if (current_system() == System::windows)
+        QSKIP("Windows counts the whole path; its limit is tested in the writer's tests");
+    // 300 bytes of stem: more than any file system here takes in one name.
+    const QString value =
+        QString(150, u'a') + QString(150, u'z') + QStringLiteral(".streamDeckIconPack");
+    server->serve(served_path(value), "pack bytes");
+    catalogue();
+
+    StdoutCapture output;
+    download(value);
+    const QStringList saved_files = files_in_program_folder();
+    QCOMPARE(saved_files.size(), 1);
+    const QString name = saved_files.first();
+    QVERIFY2(name.toUtf8().size() + FileWriter::temporary_name_overhead <= 255, qPrintable(name));
+    QVERIFY(name.startsWith(QStringLiteral("aaa")));
+    QVERIFY(name.endsWith(QStringLiteral("zzz.streamDeckIconPack")));
+    QVERIFY(name.contains(QStringLiteral("a\u2026z")));
+    QCOMPARE(
+        output.lines(),
+        QStringList{QStringLiteral("File successfully downloaded and saved as ") + saved(name)});
+    QCOMPARE(open_calls().value(1), opened(saved(name)));
+}
+
+// The named temporary file that macOS uses, forced here: the download works
+// alike, and a leftover of a crash is removed by the next download of that
+// name, never a file that merely looks like one.
+void TestSaveAndOpenFile::named_temporary_files_and_their_leftovers()
+{
+    const QString value = QStringLiteral("Pack.streamDeckIconPack");
+    const QStringList leftovers{QStringLiteral(".Pack.streamDeckIconPack.vantorix-part-a1b2c3"),
+                                QStringLiteral(".Pack.streamDeckIconPack.vantorix-part-zzzzzz")};
+    const QStringList look_alikes{QStringLiteral(".Pack.streamDeckIconPack.vantorix-part-A1B2C3"),
+                                  QStringLiteral(".Pack.streamDeckIconPack.vantorix-part-a1b2c"),
+                                  QStringLiteral(".Pack.streamDeckIconPack.vantorix-part-a1b2c3d"),
+                                  QStringLiteral(".Other.streamDeckIconPack.vantorix-part-a1b2c3"),
+                                  QStringLiteral("Pack.streamDeckIconPack.vantorix-part-a1b2c3")};
+    for (const QString& name : leftovers + look_alikes) {
+        QFile file(program() + u'/' + name);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("half a download");
+    }
+    // A folder with a leftover's name is no leftover either.
+    QVERIFY(QDir(program()).mkdir(QStringLiteral(".Pack.streamDeckIconPack.vantorix-part-folder")));
+    server->serve(served_path(value), "pack bytes");
+    CatalogueSettings settings = catalogue_settings(*server, program(), *open, 50ms);
+    settings.system = System::macos;
+    settings.temporary_files = FileWriter::Temporary::named;
+    operations = std::make_unique<CatalogueOperations>(settings);
+
+    StdoutCapture output;
+    download(value);
+    QCOMPARE(output.lines().value(0),
+             QStringLiteral("File successfully downloaded and saved as ") + saved(value));
+    QStringList expected = look_alikes;
+    expected << value << QStringLiteral(".Pack.streamDeckIconPack.vantorix-part-folder");
+    expected.sort();
+    QStringList found = files_in_program_folder();
+    found.sort();
+    QCOMPARE(found, expected);
+    QFile file(saved(value));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("pack bytes"));
 }
 
 void TestSaveAndOpenFile::macos_open_failing_data()

@@ -1,3 +1,4 @@
+#include "app/System.h"
 #include "catalogue/SavedFileName.h"
 
 #include <QTest>
@@ -11,6 +12,8 @@ private slots:
     void plain_names();
     void names_of_no_file_data();
     void names_of_no_file();
+    void names_made_to_fit_data();
+    void names_made_to_fit();
 };
 
 void TestSavedFileName::plain_names_data()
@@ -54,6 +57,23 @@ void TestSavedFileName::plain_names_data()
         << mac << QStringLiteral("CON") << QStringLiteral("CON");
     QTest::newRow("non-ASCII stays")
         << windows << QStringLiteral("Zoë/Ñandú.x") << QStringLiteral("Ñandú.x");
+    // A right-to-left override would show "Invoice…Pack.exe" as a pack; every
+    // bidirectional control and invisible character becomes "_", on both systems.
+    for (const System system : {mac, windows}) {
+        const char* where = system == mac ? ", macOS" : ", Windows";
+        QTest::newRow(qPrintable(QStringLiteral("right-to-left override") + QLatin1String(where)))
+            << system << QStringLiteral("Invoice\u202ekcaPnocI.streamDeckIconPack")
+            << QStringLiteral("Invoice_kcaPnocI.streamDeckIconPack");
+    }
+    QTest::newRow("every bidirectional control and invisible character")
+        << mac
+        << QStringLiteral("a\u061c\u200e\u200f\u202a\u202b\u202c\u202d\u2066\u2067\u2068\u2069"
+                          "\u200b\u2060\ufeff\u2028\u2029b.x")
+        << QStringLiteral("a________________b.x");
+    // The joiners that emoji and many scripts need stay.
+    QTest::newRow("joiners stay")
+        << mac << QStringLiteral("\U0001F469\u200D\U0001F4BB \u0645\u200C\u06CC.x")
+        << QStringLiteral("\U0001F469\u200D\U0001F4BB \u0645\u200C\u06CC.x");
 }
 
 void TestSavedFileName::plain_names()
@@ -83,6 +103,55 @@ void TestSavedFileName::names_of_no_file()
         QVERIFY(!name);
         QCOMPARE(name.reason(), u'"' + value + QStringLiteral("\" does not name a file"));
     }
+}
+
+// The room is counted as the system counts a name (UTF-8 bytes here, UTF-16
+// units on Windows): the expectations below are for bytes, so Windows skips.
+void TestSavedFileName::names_made_to_fit_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("room");
+    QTest::addColumn<QString>("fitted"); // empty: nothing fits
+
+    const QString pack = QStringLiteral(".streamDeckIconPack"); // 19 bytes
+    QTest::newRow("fits as it is")
+        << QStringLiteral("abcdef") + pack << 25 << QStringLiteral("abcdef") + pack;
+    // "…" is three bytes: 25 - 19 - 3 leaves three of the stem's characters.
+    QTest::newRow("shortened in the middle of the stem")
+        << QStringLiteral("abcdefg") + pack << 25 << QStringLiteral("ab\u2026g") + pack;
+    QTest::newRow("a long ASCII name") << QString(300, u'x') + QStringLiteral("END") + pack << 233
+                                       << QString(106, u'x') + QStringLiteral("\u2026") +
+                                              QString(102, u'x') + QStringLiteral("END") + pack;
+    // Two-byte letters are never split, whatever the byte count.
+    QTest::newRow("whole two-byte letters")
+        << QStringLiteral("\u00e9\u00e9\u00e9\u00e9\u00e9") + pack << 28
+        << QStringLiteral("\u00e9\u00e9\u2026\u00e9") + pack;
+    // An emoji family is one character of 18 bytes: kept whole or dropped whole.
+    const QString family = QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467");
+    QTest::newRow("emoji with joiners stay whole")
+        << family + family + family + pack << 58
+        << family + QStringLiteral("\u2026") + family + pack;
+    QTest::newRow("no room for even one character")
+        << QStringLiteral("abcdef") + pack << 22 << QString();
+    QTest::newRow("a name without an extension")
+        << QStringLiteral("abcdefghij") << 7 << QStringLiteral("ab\u2026ij");
+}
+
+void TestSavedFileName::names_made_to_fit()
+{
+    QFETCH(QString, name);
+    QFETCH(int, room);
+    QFETCH(QString, fitted);
+    if (current_system() == System::windows)
+        QSKIP("the room is counted in UTF-16 units on Windows");
+    const std::optional<QString> result = name_fitting(name, static_cast<std::size_t>(room));
+    if (fitted.isEmpty()) {
+        QVERIFY(!result);
+        return;
+    }
+    QVERIFY(result);
+    QCOMPARE(*result, fitted);
+    QVERIFY(result->toUtf8().size() <= room);
 }
 
 QTEST_GUILESS_MAIN(TestSavedFileName)

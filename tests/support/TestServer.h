@@ -20,6 +20,12 @@ public:
             : status(status_code), body(std::move(content)), mode(std::move(how))
         {
         }
+        // `whole_answer` sent as it stands, status line, headers and body,
+        // then the connection closed: for answers no ordinary server sends.
+        static Answer raw(QByteArray whole_answer)
+        {
+            return Answer(0, std::move(whole_answer), QStringLiteral("raw"));
+        }
         // A redirect to `location`.
         static Answer redirect(int status, const QString& location)
         {
@@ -34,7 +40,8 @@ public:
         // "close": no length, the body ends with the connection; "trickle": the
         // body in eight pieces, 0.4 s apart; "drip": one byte every 2 s;
         // "interim": "100 Continue" every 0.3 s and never a final answer;
-        // "endless": a chunked body without end; "generated": `size` zero bytes
+        // "endless": a chunked body without end; "generated": `size` zero bytes;
+        // "raw": see raw()
         QString mode;
         QString reason; // the status's usual phrase when empty
         QMap<QString, QString> headers;

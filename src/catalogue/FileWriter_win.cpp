@@ -1,0 +1,181 @@
+#include "catalogue/FileWriter.h"
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::error_code last_error()
+{
+    return {static_cast<int>(GetLastError()), std::system_category()};
+}
+
+// Marks the file to be deleted when its handle closes, or takes that mark away.
+bool set_delete_on_close(HANDLE file, bool deleted)
+{
+    FILE_DISPOSITION_INFO disposition{};
+    disposition.DeleteFile = deleted ? TRUE : FALSE;
+    return SetFileInformationByHandle(file, FileDispositionInfo, &disposition,
+                                      sizeof disposition) != FALSE;
+}
+
+// Removes the temporary files an earlier download of `name` left (a crash
+// between the mark's removal and the rename): plain files whose names are
+// exactly this writer's, never a link or a folder.
+void remove_leftovers(const std::filesystem::path& folder, const std::filesystem::path& name)
+{
+    const std::wstring pattern = (folder / (L"." + name.native() + L".vantorix-part-*")).native();
+    WIN32_FIND_DATAW found;
+    const HANDLE search = FindFirstFileW(pattern.c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        if (!FileWriter::is_temporary_name_for(found.cFileName, name) ||
+            (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)))
+            continue;
+        const std::wstring leftover = (folder / found.cFileName).native();
+        SetFileAttributesW(leftover.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileW(leftover.c_str());
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+}
+
+} // namespace
+
+struct FileWriter::State {
+    HANDLE file = INVALID_HANDLE_VALUE;
+    std::wstring name;
+    std::uint64_t written = 0;
+};
+
+FileWriter::FileWriter() = default;
+
+FileWriter::~FileWriter()
+{
+    discard();
+}
+
+// Windows has one kind of temporary file: named, and deleted with its handle
+// until the rename, so that no crash leaves it behind.
+std::error_code FileWriter::open(const std::filesystem::path& folder,
+                                 const std::filesystem::path& name, Temporary)
+{
+    discard();
+    remove_leftovers(folder, name);
+    auto opened = std::make_unique<State>();
+    opened->name = name.native();
+    std::wstring temporary;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporary = (folder / temporary_name_for(name)).native();
+        // DELETE access: the rename and the delete mark go through this handle.
+        opened->file = CreateFileW(
+            temporary.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+            FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED, nullptr);
+        if (opened->file != INVALID_HANDLE_VALUE)
+            break;
+        if (GetLastError() != ERROR_FILE_EXISTS)
+            return last_error();
+    }
+    if (opened->file == INVALID_HANDLE_VALUE)
+        return last_error();
+    if (!set_delete_on_close(opened->file, true)) {
+        const std::error_code error = last_error();
+        CloseHandle(opened->file);
+        DeleteFileW(temporary.c_str());
+        return error;
+    }
+    state = std::move(opened);
+    return {};
+}
+
+std::error_code FileWriter::write(const char* data, std::size_t size)
+{
+    if (!state || state->file == INVALID_HANDLE_VALUE)
+        return FileWriterError::not_open;
+    while (size > 0) {
+        const DWORD piece = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
+        DWORD done = 0;
+        if (!WriteFile(state->file, data, piece, &done, nullptr))
+            return last_error();
+        if (done == 0)
+            return {ERROR_DISK_FULL, std::system_category()};
+        data += done;
+        size -= done;
+        state->written += done;
+    }
+    return {};
+}
+
+std::error_code FileWriter::commit(std::uint64_t expected_size)
+{
+    if (!state || state->file == INVALID_HANDLE_VALUE)
+        return FileWriterError::not_open;
+    const auto failed = [this](std::error_code error) {
+        discard();
+        return error;
+    };
+    if (state->written != expected_size)
+        return failed(FileWriterError::incomplete);
+    if (!FlushFileBuffers(state->file))
+        return failed(last_error());
+
+    // A plain file from here on: not hidden, as any download.
+    FILE_BASIC_INFO basic{};
+    basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+    if (!SetFileInformationByHandle(state->file, FileBasicInfo, &basic, sizeof basic))
+        return failed(last_error());
+
+    // The rename through the handle replaces the entry at the name, a link
+    // included, and never follows a link there. A bare name keeps the file in
+    // its folder.
+    const std::size_t name_bytes = state->name.size() * sizeof(wchar_t);
+    std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFO) + name_bytes);
+    auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+    rename->ReplaceIfExists = TRUE;
+    rename->RootDirectory = nullptr;
+    rename->FileNameLength = static_cast<DWORD>(name_bytes);
+    std::memcpy(rename->FileName, state->name.c_str(), name_bytes); // the buffer's zeros end it
+    if (!set_delete_on_close(state->file, false))
+        return failed(last_error());
+    if (!SetFileInformationByHandle(state->file, FileRenameInfo, rename,
+                                    static_cast<DWORD>(buffer.size()))) {
+        const std::error_code error = last_error();
+        set_delete_on_close(state->file, true);
+        return failed(error);
+    }
+    const HANDLE file = state->file;
+    state.reset();
+    if (!CloseHandle(file))
+        return last_error();
+    return {};
+}
+
+void FileWriter::discard()
+{
+    if (!state)
+        return;
+    // Still marked: closing deletes it.
+    if (state->file != INVALID_HANDLE_VALUE)
+        CloseHandle(state->file);
+    state.reset();
+}
+
+std::size_t FileWriter::room_for_name(const std::filesystem::path& folder)
+{
+    // 255 UTF-16 units a name, and the whole path within MAX_PATH - 1 = 259,
+    // for the temporary name as for the final one.
+    std::size_t folder_length = folder.native().size();
+    if (folder_length > 0 && folder.native().back() != L'\\' && folder.native().back() != L'/')
+        ++folder_length;
+    const std::size_t longest_path = MAX_PATH - 1;
+    if (folder_length + temporary_name_overhead >= longest_path)
+        return 0;
+    return std::min<std::size_t>(255, longest_path - folder_length) - temporary_name_overhead;
+}
