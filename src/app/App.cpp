@@ -6,6 +6,7 @@
 #include "catalogue/CatalogueOperations.h"
 #include "catalogue/InstallIconsPage.h"
 #include "catalogue/InstallProfilesPage.h"
+#include "catalogue/LocalWait.h"
 
 #include <QIcon>
 #include <QStackedWidget>
@@ -25,7 +26,16 @@ CatalogueSettings catalogue_settings_of(const AppEnvironment& environment)
     settings.shell_open = environment.shell_open;
     settings.hand_off_wait = environment.hand_off_wait;
     settings.transfer_limits = environment.transfer_limits;
+    settings.temporary_files = environment.temporary_files;
     return settings;
+}
+
+// One operation at a time: while one waits for the network, the Stream Deck
+// app or its pause, an operation asked for by anything that gets through (an
+// accessibility action, a timer, a signal) does nothing and prints nothing.
+bool an_operation_runs()
+{
+    return LocalWait::running();
 }
 
 } // namespace
@@ -59,6 +69,8 @@ App::~App() = default;
 
 void App::show_home()
 {
+    if (an_operation_runs())
+        return;
     auto* page = new HomePage;
     connect(page, &HomePage::link_to_blender_requested, this, &App::show_link_to_blender);
     connect(page, &HomePage::install_profiles_requested, this, &App::show_install_profile);
@@ -68,6 +80,8 @@ void App::show_home()
 
 void App::show_link_to_blender()
 {
+    if (an_operation_runs())
+        return;
     auto* page = new LinkToBlenderPage(get_blender_data());
     connect(page, &LinkToBlenderPage::link_action_requested, this, &App::link_action);
     show_sub_page(page);
@@ -75,6 +89,8 @@ void App::show_link_to_blender()
 
 void App::show_install_profile()
 {
+    if (an_operation_runs())
+        return;
     auto* page =
         new InstallProfilesPage(get_manifest(urls.profiles_manifest_url), urls.profiles_url);
     connect(page, &InstallProfilesPage::download_requested, this, &App::save_and_open_file);
@@ -83,6 +99,8 @@ void App::show_install_profile()
 
 void App::show_install_icons()
 {
+    if (an_operation_runs())
+        return;
     auto* page = new InstallIconsPage(get_manifest(urls.icons_manifest_url), urls.icons_url);
     connect(page, &InstallIconsPage::download_requested, this, &App::save_and_open_file);
     show_sub_page(page);
@@ -97,6 +115,8 @@ std::optional<VersionFolders> App::get_blender_data()
 
 void App::link_action(const QString& name, const QString& path, LinkAction action)
 {
+    if (an_operation_runs())
+        return;
     if (environment.locations)
         perform_link_action(environment.locations->blender_path, environment.locations->plugin_path,
                             name, path, action);
@@ -110,6 +130,8 @@ std::optional<Manifest> App::get_manifest(const QString& url)
 
 void App::save_and_open_file(const QString& filename, const QString& url)
 {
+    if (an_operation_runs())
+        return;
     // The page that asked shows the download's progress at its foot.
     auto* page = qobject_cast<SubPageFrame*>(stack->currentWidget());
     catalogue->save_and_open_file(filename, url, [page](const DownloadStatus& status) {

@@ -4,6 +4,7 @@
 #include "app/PlatformLocations.h"
 #include "app/System.h"
 #include "catalogue/ContentClient.h"
+#include "catalogue/FileWriter.h"
 
 #include <QString>
 
@@ -36,6 +37,8 @@ struct AppEnvironment {
     std::chrono::milliseconds hand_off_wait{3000};
     // Time and size limits of fetches and downloads, and the authorities trusted.
     TransferLimits transfer_limits;
+    // The kind of temporary file downloads are written to (FileWriter).
+    FileWriter::Temporary temporary_files = FileWriter::Temporary::best;
 
     static AppEnvironment of_this_computer();
     static QString default_content_origin();

@@ -3,11 +3,25 @@
 #include "app/App.h"
 #include "app/ParentConsole.h"
 #include "app/PlatformLocations.h"
+#include "app/ShutdownRequests.h"
+#include "catalogue/ContentClient.h"
+#include "catalogue/LocalWait.h"
+#include "catalogue/ProxyLookup.h"
 
 #include <QApplication>
+#include <QTimer>
 
-int run_program(int argc, char* argv[])
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+int run_program(int argc, char* argv[], const std::function<AppEnvironment()>& environment,
+                const std::function<void(App&)>& started)
 {
+    // Before any other thread exists, where the running libcurl needs that.
+    ContentClient::start_up_before_threads();
+
     // Before anything is printed, so that every line reaches a terminal on Windows.
     use_parent_console();
 
@@ -16,7 +30,34 @@ int run_program(int argc, char* argv[])
     settled_platform_locations();
 
     QApplication application(argc, argv);
-    App window;
-    window.show();
-    return QApplication::exec();
+    // After the console is attached, which resets its handlers on Windows. A
+    // request from the system ends the program as a close request does; the
+    // handler may run on another thread, so it only posts.
+    listen_for_shutdown_requests([] {
+        QMetaObject::invokeMethod(
+            qApp, [] { LocalWait::request_close(); }, Qt::QueuedConnection);
+    });
+
+    int status = 0;
+    {
+        App window(environment ? environment() : AppEnvironment::of_this_computer());
+        window.show();
+        if (started)
+            QTimer::singleShot(0, &window, [&window, &started] { started(window); });
+        status = QApplication::exec();
+    }
+    shutdown_requests_done();
+
+    // A proxy lookup the system never answered would hold the exit: the process
+    // ends without waiting for it.
+    if (proxy_lookup_still_running()) {
+        std::fflush(stdout);
+        std::_Exit(status);
+    }
+    if (const int signal_number = shutdown_signal()) {
+        std::fflush(stdout);
+        std::signal(signal_number, SIG_DFL);
+        std::raise(signal_number);
+    }
+    return status;
 }

@@ -1,10 +1,10 @@
 #include "catalogue/ContentClient.h"
 
 #include "catalogue/LocalWait.h"
+#include "catalogue/ProxyLookup.h"
 #include "catalogue/TlsPolicy.h"
 
 #include <QElapsedTimer>
-#include <QNetworkProxyFactory>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <QUrl>
@@ -32,39 +32,6 @@ void initialise_curl_once()
         return true;
     }();
     Q_UNUSED(initialised);
-}
-
-// The proxy that the system's settings name for `url` (PAC and system settings
-// on Windows and macOS, the https_proxy variable on Linux), as curl takes it:
-// an empty text for a direct connection.
-struct ProxyChoice {
-    QByteArray address;
-    QByteArray user;
-    QByteArray password;
-};
-
-ProxyChoice system_proxy_for(const QString& url)
-{
-    const QList<QNetworkProxy> proxies =
-        QNetworkProxyFactory::systemProxyForQuery(QNetworkProxyQuery(QUrl(url)));
-    for (const QNetworkProxy& proxy : proxies) {
-        QByteArray scheme;
-        if (proxy.type() == QNetworkProxy::HttpProxy)
-            scheme = "http";
-        else if (proxy.type() == QNetworkProxy::Socks5Proxy)
-            scheme = "socks5h";
-        else if (proxy.type() == QNetworkProxy::NoProxy)
-            break;
-        else
-            continue;
-        // QUrl writes the host as a URL needs it: an IPv6 address in brackets.
-        QUrl address;
-        address.setScheme(QString::fromLatin1(scheme));
-        address.setHost(proxy.hostName());
-        address.setPort(proxy.port());
-        return ProxyChoice{address.toEncoded(), proxy.user().toUtf8(), proxy.password().toUtf8()};
-    }
-    return {};
 }
 
 // Text that a server chose (a reason phrase, or curl's words around what a
@@ -116,6 +83,10 @@ public:
 
     ~Driver()
     {
+        // A transfer left to the system at the program's end (see perform())
+        // may still be held by a lookup thread: cleaning up would wait for it.
+        if (abandoned)
+            return;
         // curl lets go of its cached connections here, outside any signal.
         ending = true;
         curl_multi_cleanup(multi);
@@ -123,27 +94,42 @@ public:
     }
 
     // Runs one transfer to its end and gives curl's result; no result when the
-    // program began to close first.
-    std::optional<CURLcode> perform(CURL* easy)
+    // program began to close first. Each transfer's end is its own: a message
+    // about another one is kept for it.
+    std::optional<CURLcode> perform(CURL* easy, bool quick_exit)
     {
         if (LocalWait::closing())
             return std::nullopt;
         if (!ready)
             return CURLE_FAILED_INIT;
-        result.reset();
-        current = easy;
         if (const CURLMcode added = curl_multi_add_handle(multi, easy); added != CURLM_OK)
             return CURLE_FAILED_INIT;
         LocalWait local;
-        wait = &local;
-        const bool ended = local.run();
-        wait = nullptr;
+        waits[easy] = &local;
+        const bool ended = local.run() || results.count(easy) > 0;
+        waits.erase(easy);
+        const auto result = results.find(easy);
+        std::optional<CURLcode> code;
+        if (result != results.end()) {
+            code = result->second;
+            results.erase(result);
+        }
+        if (!ended && !quick_exit) {
+            // The program is closing and this libcurl would join a lookup
+            // thread that may run for many seconds: the process is ending, so
+            // the handle is left to the system instead.
+            abandoned = true;
+            return std::nullopt;
+        }
         curl_multi_remove_handle(multi, easy);
-        current = nullptr;
         if (!ended)
             return std::nullopt;
-        return result;
+        return code;
     }
+
+    // Whether a transfer was left to the system: its easy handle must not be
+    // cleaned up either.
+    bool has_abandoned() const { return abandoned; }
 
 private:
     struct Watch {
@@ -208,22 +194,23 @@ private:
         curl_multi_socket_action(multi, descriptor, events, &running);
         int left = 0;
         while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
-            if (message->msg != CURLMSG_DONE || message->easy_handle != current)
+            if (message->msg != CURLMSG_DONE)
                 continue;
-            result = message->data.result;
-            if (wait)
-                wait->finish();
+            results[message->easy_handle] = message->data.result;
+            if (const auto waiting = waits.find(message->easy_handle); waiting != waits.end())
+                waiting->second->finish();
         }
     }
 
     CURLM* multi;
     QTimer timer;
     std::map<curl_socket_t, Watch> sockets;
-    CURL* current = nullptr;
-    LocalWait* wait = nullptr;
+    // The wait of each running transfer, and the results not yet taken.
+    std::map<CURL*, LocalWait*> waits;
+    std::map<CURL*, CURLcode> results;
     bool ready = false;
     bool ending = false;
-    std::optional<CURLcode> result;
+    bool abandoned = false;
 };
 
 // One request: its curl handle, its settings, and what its answer has shown so far.
@@ -251,6 +238,13 @@ public:
         curl_easy_cleanup(easy);
         curl_slist_free_all(header_list);
     }
+
+    // Whether curl leaves a lookup thread to run out alone when the transfer
+    // ends early, rather than waiting for it.
+    bool quick_exit() const { return quick_exit_set; }
+    // Leaves the handle to the system: the program is ending and cleaning it up
+    // would wait for its lookup.
+    void abandon() { easy = nullptr; }
 
     Transfer(const Transfer&) = delete;
     Transfer& operator=(const Transfer&) = delete;
@@ -309,6 +303,49 @@ public:
 
     qint64 received_bytes() const { return received; }
 
+    const QString& address() const { return url; }
+
+    // Goes to the server by `way`: a proxy, or directly (an empty address, so
+    // that curl reads no proxy variables of its own). Office proxies ask for a
+    // login by NTLM or Negotiate as often as by Basic: curl picks what the proxy
+    // offers, and where it has SSPI (Windows) and no login is given, it uses the
+    // account the user is logged in with.
+    void use_route(const ProxyRoute& way)
+    {
+        route = way;
+        set(CURLOPT_PROXY, route.address.constData());
+        if (route.address.isEmpty())
+            return;
+        set(CURLOPT_PROXYAUTH, static_cast<unsigned long>(CURLAUTH_ANY));
+        if (!route.user.isEmpty()) {
+            set(CURLOPT_PROXYUSERNAME, route.user.constData());
+            set(CURLOPT_PROXYPASSWORD, route.password.constData());
+        } else if (curl_version_info(CURLVERSION_NOW)->features & CURL_VERSION_SSPI) {
+            set(CURLOPT_PROXYUSERPWD, ":");
+        }
+    }
+
+    // Whether the transfer never reached the proxy it was sent to, so that the
+    // next route may be tried.
+    bool missed_its_proxy(std::optional<CURLcode> code) const
+    {
+        return code && !route.address.isEmpty() &&
+               (*code == CURLE_COULDNT_CONNECT || *code == CURLE_COULDNT_RESOLVE_PROXY);
+    }
+
+    // Clears what an attempt that never reached its proxy left, for the next.
+    void start_again()
+    {
+        error_text[0] = '\0';
+        stopped.reset();
+        status_line.clear();
+        announced_lengths.clear();
+        invalid_length = false;
+        chunked = false;
+        body_started = false;
+        received = 0;
+    }
+
     // Set for downloads, which must be whole files (see whole_file()).
     bool whole_file_wanted = false;
 
@@ -361,13 +398,17 @@ private:
         set(CURLOPT_LOW_SPEED_LIMIT, 1L);
         set(CURLOPT_LOW_SPEED_TIME, static_cast<long>(bounds.stall_time.count()));
         set(CURLOPT_HTTPHEADER, header_list);
-        proxy = system_proxy_for(url);
-        set(CURLOPT_PROXY, proxy.address.constData());
-        if (!proxy.user.isEmpty()) {
-            set(CURLOPT_PROXYUSERNAME, proxy.user.constData());
-            set(CURLOPT_PROXYPASSWORD, proxy.password.constData());
-        }
         set(CURLOPT_NOSIGNAL, 1L);
+        // Ending a transfer whose threaded name lookup still runs would join the
+        // lookup thread, freezing the window for as long as the lookup takes.
+        // From libcurl 7.87 on (asked of the running one, which may be older than
+        // the headers) curl leaves that thread to end alone. A libcurl that
+        // refuses the option is no reason to fail the transfer, so it is not set
+        // through set().
+#if LIBCURL_VERSION_NUM >= 0x075700
+        if (curl_version_info(CURLVERSION_NOW)->version_num >= 0x075700)
+            quick_exit_set = curl_easy_setopt(easy, CURLOPT_QUICK_EXIT, 1L) == CURLE_OK;
+#endif
         set(CURLOPT_BUFFERSIZE, receive_buffer_size);
         set(CURLOPT_ERRORBUFFER, error_text);
         set(CURLOPT_HEADERFUNCTION, &Transfer::on_header);
@@ -505,7 +546,7 @@ private:
     QString url;
     QByteArray url_bytes;
     QByteArray ca_file;
-    ProxyChoice proxy;
+    ProxyRoute route;
     curl_slist* header_list = nullptr;
     qint64 size_limit;
     char error_text[CURL_ERROR_SIZE];
@@ -516,9 +557,19 @@ private:
     bool invalid_length = false;
     bool chunked = false;
     bool body_started = false;
+    bool quick_exit_set = false;
     qint64 received = 0;
     QElapsedTimer since_progress;
 };
+
+void ContentClient::start_up_before_threads()
+{
+#ifdef CURL_VERSION_THREADSAFE
+    if (curl_version_info(CURLVERSION_NOW)->features & CURL_VERSION_THREADSAFE)
+        return;
+#endif
+    initialise_curl_once();
+}
 
 ContentClient::ContentClient(TransferLimits bounds) : limits(std::move(bounds))
 {
@@ -532,7 +583,26 @@ Outcome<> ContentClient::run(Transfer& transfer)
 {
     if (transfer.setup_failure())
         return *transfer.setup_failure();
-    return transfer.outcome(driver->perform(transfer.handle()));
+    const std::optional<QList<ProxyRoute>> routes = proxy_routes_for(
+        transfer.address(), limits.proxy_query ? limits.proxy_query : system_proxies_for);
+    if (!routes)
+        return transfer.outcome(std::nullopt);
+    // The routes in the system's order, as browsers take them: the next one
+    // only when a proxy cannot be reached at all.
+    for (qsizetype next = 0;; ++next) {
+        transfer.use_route(routes->at(next));
+        if (transfer.setup_failure())
+            return *transfer.setup_failure();
+        const std::optional<CURLcode> code =
+            driver->perform(transfer.handle(), transfer.quick_exit());
+        if (driver->has_abandoned())
+            transfer.abandon();
+        if (next + 1 < routes->size() && transfer.missed_its_proxy(code)) {
+            transfer.start_again();
+            continue;
+        }
+        return transfer.outcome(code);
+    }
 }
 
 Outcome<QByteArray> ContentClient::fetch(const QString& url, const RequestHeaders& headers)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Outcome.h"
+#include "catalogue/ProxyLookup.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -22,6 +23,9 @@ struct TransferLimits {
     qint64 download_size = qint64(2) << 30;
     // PEM file of the authorities to trust instead of the system's store.
     QString ca_file;
+    // Where the proxies for an address come from: the system's settings when
+    // empty; tests give lists of their own.
+    SystemProxyQuery proxy_query;
 };
 
 // How far a download has come; total is 0 while the size is not known.
@@ -54,6 +58,12 @@ class ContentClient {
 public:
     explicit ContentClient(TransferLimits limits = {});
     ~ContentClient();
+
+    // curl's global start-up, now, where the running libcurl is not safe to
+    // start up once other threads exist (before 7.84, and macOS 12's); other
+    // libcurls start up with the first client, so that a start without the
+    // network costs nothing.
+    static void start_up_before_threads();
     ContentClient(const ContentClient&) = delete;
     ContentClient& operator=(const ContentClient&) = delete;
 

@@ -1,8 +1,10 @@
 #include "catalogue/LocalWait.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QList>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -10,6 +12,19 @@
 namespace {
 
 bool close_requested = false;
+// The waits running now, innermost last.
+QList<LocalWait*> running_waits;
+
+// Closes the program's windows once the operation has unwound.
+void close_windows_later()
+{
+    QTimer::singleShot(0, qApp, [] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (widget->isWindow() && widget->isVisible() &&
+                (widget->windowType() == Qt::Window || widget->windowType() == Qt::Dialog))
+                widget->close();
+    });
+}
 
 bool is_user_input(QEvent::Type type)
 {
@@ -54,9 +69,26 @@ LocalWait::~LocalWait()
 
 bool LocalWait::run()
 {
-    if (!finished && !close_requested)
+    if (!finished && !close_requested) {
+        running_waits.append(this);
         loop.exec();
+        running_waits.removeOne(this);
+    }
     return finished && !close_requested;
+}
+
+bool LocalWait::running()
+{
+    return !running_waits.isEmpty();
+}
+
+void LocalWait::request_close()
+{
+    close_requested = true;
+    for (LocalWait* wait : std::as_const(running_waits))
+        wait->loop.quit();
+    if (qApp)
+        close_windows_later();
 }
 
 void LocalWait::finish()
@@ -94,7 +126,8 @@ bool LocalWait::eventFilter(QObject* watched, QEvent* event)
     // then it closes for good.
     event->ignore();
     close_requested = true;
-    loop.quit();
+    for (LocalWait* wait : std::as_const(running_waits))
+        wait->loop.quit();
     QTimer::singleShot(0, window, [window = QPointer<QWidget>(window)] {
         if (window)
             window->close();

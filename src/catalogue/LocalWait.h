@@ -13,6 +13,10 @@
 // A close request is the exception: closing the window, or the system asking the
 // program to quit, ends the wait at once. The window is then closed as soon as
 // the operation has unwound, and no later wait starts.
+//
+// One operation at a time: while a wait runs, the program's operations do
+// nothing (running() tells them), whatever asks for them: a click that got
+// through, an accessibility action, a timer.
 class LocalWait : public QObject {
     Q_OBJECT
 
@@ -30,6 +34,13 @@ public:
 
     // Whether a close request has ended a wait; the program is on its way out.
     static bool closing();
+
+    // Whether a wait is running: an operation is under way.
+    static bool running();
+
+    // Ends every running wait and closes the program's windows, as a close
+    // request does: for a signal or the system's shut-down.
+    static void request_close();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

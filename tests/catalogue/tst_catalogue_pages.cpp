@@ -5,7 +5,9 @@
 #include "support/TestServer.h"
 #include "support/Widgets.h"
 
+#include <QAccessible>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProgressBar>
 #include <QTemporaryDir>
@@ -30,6 +32,7 @@ private slots:
     void each_visit_fetches_anew_data();
     void each_visit_fetches_anew();
     void a_download_shows_its_progress_at_the_foot_of_the_page();
+    void an_accessibility_press_during_a_download_does_nothing();
 
 private:
     // Presses a Home page button, going back to a new Home page first if need
@@ -381,6 +384,60 @@ void TestCataloguePages::a_download_shows_its_progress_at_the_foot_of_the_page()
     QVERIFY(!bar->isVisible());
     QCOMPARE(output.lines().value(0), QStringLiteral("File successfully downloaded and saved as ") +
                                           saved(QStringLiteral("Slow Pack.streamDeckIconPack")));
+}
+
+// A screen reader's or voice control's "press" is no mouse or key event, so the
+// wait does not drop it: pressed on another pack during a download, it must
+// start nothing, and the first download must end as it would have.
+void TestCataloguePages::an_accessibility_press_during_a_download_does_nothing()
+{
+    server->serve(icons_manifest, R"({"Slow Pack": "Slow Pack.streamDeckIconPack",
+                                     "Other Pack": "Other Pack.streamDeckIconPack"})");
+    server->serve(QStringLiteral("/attachments/icons/Slow%20Pack.streamDeckIconPack"),
+                  TestServer::Answer(200, QByteArray(8 * 1024, 's'), QStringLiteral("trickle")));
+    server->serve(QStringLiteral("/attachments/icons/Other%20Pack.streamDeckIconPack"),
+                  "other pack");
+    QWidget* page = visit(QStringLiteral("Install Icon Packs"));
+    QVERIFY(page);
+    QPushButton* other = button_with_text(page, QStringLiteral("Other Pack"));
+    QVERIFY(other);
+
+    bool pressed = false;
+    QTimer::singleShot(1000, page, [&] {
+        QAccessibleInterface* button = QAccessible::queryAccessibleInterface(other);
+        QVERIFY(button && button->actionInterface());
+        button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        pressed = true;
+    });
+    // Should the press start a download inside the first one's wait, the first
+    // would never hear of its end: the window's close ends that wait.
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    connect(&watchdog, &QTimer::timeout, window.get(), [this] { window->close(); });
+    watchdog.start(20000);
+    StdoutCapture output;
+    QElapsedTimer clock;
+    clock.start();
+    CLICK_BUTTON(*window, QStringLiteral("Slow Pack"));
+    const qint64 elapsed = clock.elapsed();
+    watchdog.stop();
+    // The press's own click comes a moment after it (an animated click): let it.
+    QTest::qWait(500);
+
+    QVERIFY(pressed);
+    QVERIFY2(elapsed < 10000, qPrintable(QString::number(elapsed)));
+    QCOMPARE(output.lines(),
+             QStringList{QStringLiteral("File successfully downloaded and saved as ") +
+                         saved(QStringLiteral("Slow Pack.streamDeckIconPack"))});
+    QFile file(saved(QStringLiteral("Slow Pack.streamDeckIconPack")));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray(8 * 1024, 's'));
+    QStringList asked;
+    for (const auto& request : server->requests())
+        asked << request.path;
+    QVERIFY2(!asked.contains(QStringLiteral("/attachments/icons/Other%20Pack.streamDeckIconPack")),
+             qPrintable(asked.join(u' ')));
+    QCOMPARE(open->calls().size(), 2);
 }
 
 QTEST_MAIN(TestCataloguePages)

@@ -7,6 +7,7 @@
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QNetworkProxy>
 #include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
@@ -32,6 +33,7 @@ private slots:
     void wait_cursor_while_fetching();
     void the_system_proxy_is_used();
     void an_ipv6_proxy_is_addressed_in_brackets();
+    void proxies_are_tried_in_the_systems_order();
 
 private:
     // The profiles manifest's address at `origin`.
@@ -40,10 +42,12 @@ private:
         return content_urls_for(origin).profiles_manifest_url;
     }
 
-    CatalogueOperations& catalogue()
+    // The catalogue, asking `proxies` for its proxies where given, else the system.
+    CatalogueOperations& catalogue(const SystemProxyQuery& proxies = {})
     {
         CatalogueSettings settings;
         settings.transfer_limits = test_transfer_limits(*server);
+        settings.transfer_limits.proxy_query = proxies;
         operations = std::make_unique<CatalogueOperations>(settings);
         return *operations;
     }
@@ -337,20 +341,14 @@ void TestGetManifest::the_system_proxy_is_used()
 
 void TestGetManifest::an_ipv6_proxy_is_addressed_in_brackets()
 {
-    if (current_system() != System::other)
-        QSKIP("the proxy comes from system settings here, not from https_proxy");
-    const QByteArray saved = qgetenv("https_proxy");
-    qputenv("https_proxy", "http://[::1]:1");
-    qunsetenv("no_proxy");
-    qunsetenv("NO_PROXY");
     server->serve(manifest_path, "{}");
+    const SystemProxyQuery only_ipv6 = [](const QUrl&) {
+        return QList<QNetworkProxy>{
+            QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("::1"), 1)};
+    };
 
     StdoutCapture output;
-    const auto manifest = catalogue().get_manifest(manifest_url(server->origin()));
-    if (saved.isNull())
-        qunsetenv("https_proxy");
-    else
-        qputenv("https_proxy", saved);
+    const auto manifest = catalogue(only_ipv6).get_manifest(manifest_url(server->origin()));
     // Nobody listens there: curl tried that address, rather than refusing its form.
     QVERIFY(!manifest);
     const QStringList lines = output.lines();
@@ -358,6 +356,39 @@ void TestGetManifest::an_ipv6_proxy_is_addressed_in_brackets()
     QVERIFY2(lines[0].startsWith(QStringLiteral(
                  "Failed to retrieve the file. Error: Failed to connect to ::1 port 1 ")),
              qPrintable(lines[0]));
+}
+
+// A PAC script's answer, "PROXY a; PROXY b; DIRECT": a proxy that cannot be
+// reached is passed over for the next, as browsers do; the system is asked
+// again for every request.
+void TestGetManifest::proxies_are_tried_in_the_systems_order()
+{
+    server->serve(manifest_path, R"({"Through the second proxy": {}})");
+    const QUrl proxy(server->proxy_address());
+    QList<QUrl> asked;
+    const SystemProxyQuery pac_answer = [&asked, proxy](const QUrl& url) {
+        asked << url;
+        return QList<QNetworkProxy>{
+            QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), 1),
+            QNetworkProxy(QNetworkProxy::HttpProxy, proxy.host(),
+                          static_cast<quint16>(proxy.port())),
+            QNetworkProxy(QNetworkProxy::NoProxy)};
+    };
+    const QString url = manifest_url(server->origin());
+
+    // The proxy's record is the whole server's: only the tunnels from now on count.
+    const qsizetype tunnels_before = server->proxy_requests().size();
+    StdoutCapture output;
+    CatalogueOperations& operations_with_pac = catalogue(pac_answer);
+    const auto manifest = operations_with_pac.get_manifest(url);
+    QVERIFY2(manifest, qPrintable(output.lines().join(u'\n')));
+    QCOMPARE(manifest->json_text(), QStringLiteral(R"({"Through the second proxy":{}})"));
+    QStringList tunnels;
+    for (const auto& request : server->proxy_requests().mid(tunnels_before))
+        tunnels << request.path;
+    QCOMPARE(tunnels, QStringList{QUrl(server->origin()).authority()});
+    QVERIFY(operations_with_pac.get_manifest(url));
+    QCOMPARE(asked, (QList<QUrl>{QUrl(url), QUrl(url)}));
 }
 
 QTEST_MAIN(TestGetManifest)

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QNetworkProxy>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+#include <optional>
+
+// One way to the server, as curl takes it: a proxy address ("http://host:port",
+// "socks5h://host:port") with its login, or an empty address for a direct
+// connection.
+struct ProxyRoute {
+    QByteArray address;
+    QByteArray user;
+    QByteArray password;
+    bool operator==(const ProxyRoute&) const = default;
+};
+
+// What the system's settings say of the proxies for an address, as Qt reads
+// them: PAC scripts and automatic detection on Windows and macOS, the
+// https_proxy variable on Linux. Tests give a list of their own.
+using SystemProxyQuery = std::function<QList<QNetworkProxy>(const QUrl&)>;
+QList<QNetworkProxy> system_proxies_for(const QUrl& url);
+
+// The routes to try for `url`, in the order the system gives them (a PAC answer
+// can list several proxies and DIRECT); a direct connection when it gives
+// none. The system is asked for every request, since a PAC script answers per
+// address.
+//
+// Qt's lookup cannot be bounded or cancelled (automatic detection can take
+// seconds on Windows, a PAC script runs without limit on macOS), so it runs on
+// one lookup thread of its own while the caller waits in a LocalWait that a
+// close request ends; no value then. One lookup runs at a time: a stuck one is
+// waited for rather than joined by another, and the program's exit does not
+// wait for it (see lookup_still_running()).
+std::optional<QList<ProxyRoute>> proxy_routes_for(const QString& url,
+                                                  const SystemProxyQuery& query);
+
+// Whether a lookup is still running, so that the program's exit should not
+// wait for it.
+bool proxy_lookup_still_running();
