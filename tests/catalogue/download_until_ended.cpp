@@ -1,0 +1,39 @@
+// The program as main() runs it (start-up, the system's requests to end, the
+// end), downloading one pack from the test server as soon as its window shows:
+// for the tests that end it in the middle of that download.
+//
+// Usage: download_until_ended ORIGIN CA_FILE PROGRAM_FOLDER
+#include "app/App.h"
+#include "app/Program.h"
+#include "catalogue/ContentUrls.h"
+#include "catalogue/FileUrl.h"
+
+int main(int argc, char* argv[])
+{
+    if (argc != 4)
+        return 2;
+    const QString origin = QString::fromLocal8Bit(argv[1]);
+    const QString ca_file = QString::fromLocal8Bit(argv[2]);
+    const QString program_folder = QString::fromLocal8Bit(argv[3]);
+    const QString value = QStringLiteral("Pack.streamDeckIconPack");
+    // Qt takes no arguments of ours.
+    int qt_argc = 1;
+    return run_program(
+        qt_argc, argv,
+        [&] {
+            AppEnvironment environment = AppEnvironment::of_this_computer();
+            environment.content_origin = origin;
+            environment.transfer_limits.ca_file = ca_file;
+            environment.transfer_limits.stall_time = std::chrono::seconds(60);
+            environment.program_folder = program_folder;
+            environment.system = System::macos;
+            environment.open_command = QStringLiteral("/bin/true");
+            // The named temporary file, as on macOS: the one a kill could leave.
+            environment.temporary_files = FileWriter::Temporary::named;
+            return environment;
+        },
+        [&](App& window) {
+            window.save_and_open_file(
+                value, resolve_file_url(content_urls_for(origin).icons_url, value));
+        });
+}

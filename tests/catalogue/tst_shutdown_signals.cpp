@@ -1,0 +1,89 @@
+#include "support/TestServer.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+
+#ifndef _WIN32
+#include <sys/types.h>
+#include <unistd.h>
+#endif
+
+// The program ended by a signal in the middle of a download, as a terminal's
+// Ctrl+C, a closed terminal or the system's shut-down end it: the transfer stops
+// as a close request stops it, nothing partial stays, and then the program
+// ends as the signal ends a process.
+class TestShutdownSignals : public QObject {
+    Q_OBJECT
+
+private slots:
+    void a_signal_ends_the_download_cleanly_data();
+    void a_signal_ends_the_download_cleanly();
+};
+
+void TestShutdownSignals::a_signal_ends_the_download_cleanly_data()
+{
+    QTest::addColumn<int>("signal_number");
+#ifndef _WIN32
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGINT") << int(SIGINT);
+    QTest::newRow("SIGHUP") << int(SIGHUP);
+#endif
+}
+
+void TestShutdownSignals::a_signal_ends_the_download_cleanly()
+{
+#ifdef _WIN32
+    QSKIP("POSIX signals; the Windows console's events are not sent from here");
+#else
+    QFETCH(int, signal_number);
+    TestServer server;
+    QVERIFY(server.ready());
+    const QString path = QStringLiteral("/attachments/icons/Pack.streamDeckIconPack");
+    // A byte every two seconds: the download would run for minutes.
+    server.serve(path, TestServer::Answer(200, QByteArray(100, 'x'), QStringLiteral("drip")));
+    QTemporaryDir folder;
+    const QString earlier = folder.filePath(QStringLiteral("Pack.streamDeckIconPack"));
+    {
+        QFile file(earlier);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("earlier copy");
+    }
+
+    QProcess program;
+    program.start(QStringLiteral(DOWNLOAD_UNTIL_ENDED),
+                  {server.origin(), server.ca_file(), folder.path()});
+    QVERIFY(program.waitForStarted());
+    // Until the first bytes are in the temporary file beside the earlier copy.
+    const QStringList pattern{QStringLiteral(".Pack.streamDeckIconPack.vantorix-part-*")};
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !QDir(folder.path()).entryList(pattern, QDir::Files | QDir::Hidden).isEmpty(), 15000);
+    QTest::qWait(500);
+
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(::kill(static_cast<pid_t>(program.processId()), signal_number), 0);
+    QVERIFY(program.waitForFinished(10000));
+    QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+    // Ended by the signal itself, as a shell expects, once it had cleaned up.
+    QCOMPARE(program.exitStatus(), QProcess::CrashExit);
+    // The download's line last (the notice of an unsupported system may come first).
+    const QList<QByteArray> lines = program.readAllStandardOutput().split('\n');
+    QVERIFY(lines.size() >= 2);
+    QCOMPARE(lines.at(lines.size() - 2),
+             QByteArray("Failed to download the file. Error: the program is closing"));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("Pack.streamDeckIconPack")});
+    QFile file(earlier);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("earlier copy"));
+#endif
+}
+
+QTEST_GUILESS_MAIN(TestShutdownSignals)
+#include "tst_shutdown_signals.moc"
