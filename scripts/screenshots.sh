@@ -6,6 +6,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
+# Japanese and emoji for the realistic catalogue's names, as a user's system has them.
+for font in fonts-ipafont-gothic fonts-noto-color-emoji; do
+    dpkg-query -W -f='${Status}' "$font" 2>/dev/null | grep -q 'install ok installed' ||
+        DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "$font" >/dev/null
+done
 cmake -S . -B build/tools -G Ninja -DCMAKE_BUILD_TYPE=Release -DVANTORIX_BUILD_TESTS=OFF \
     -DVANTORIX_BUILD_TOOLS=ON >/dev/null
 cmake --build build/tools --target vantorix-screenshots
@@ -20,12 +25,15 @@ python3 - "$origin" "$server/ca.pem" <<'PY'
 import base64, json, ssl, sys, urllib.request
 origin, ca = sys.argv[1], sys.argv[2]
 context = ssl.create_default_context(cafile=ca)
-for kind in ("profiles", "icons"):
-    with open(f"docs/samples/{kind}-manifest.json", "rb") as manifest:
-        route = {"path": f"/attachments/{kind}/manifest.json", "status": 200,
-                 "body_base64": base64.b64encode(manifest.read()).decode()}
-    request = urllib.request.Request(origin + "/__routes__", data=json.dumps(route).encode())
-    urllib.request.urlopen(request, context=context).read()
+for prefix, sample in (("", ""), ("/realistic", "realistic-")):
+    for kind in ("profiles", "icons"):
+        with open(f"docs/samples/{sample}{kind}-manifest.json", "rb") as manifest:
+            route = {"path": f"{prefix}/attachments/{kind}/manifest.json", "status": 200,
+                     "body_base64": base64.b64encode(manifest.read()).decode()}
+        request = urllib.request.Request(origin + "/__routes__", data=json.dumps(route).encode())
+        urllib.request.urlopen(request, context=context).read()
 PY
 
-QT_QPA_PLATFORM=offscreen build/tools/tools/vantorix-screenshots docs "$origin" "$server/ca.pem"
+# A 1920x1080 screen, on which the window opens at 700x700 as it does on a desktop.
+QT_QPA_PLATFORM="offscreen:configfile=$PWD/tests/support/screens/desktop-1920x1080.json" \
+    build/tools/tools/vantorix-screenshots docs "$origin" "$server/ca.pem"

@@ -8,7 +8,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLayout>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 
@@ -76,6 +79,19 @@ int main(int argc, char* argv[])
         ok = click(window, QStringLiteral("< Back")) && ok;
         ok = click(window, QStringLiteral("Install Icon Packs")) && ok;
         ok = save(window, output + QStringLiteral("/install-icons.png")) && ok;
+
+        // The realistic catalogue (docs/samples/realistic-*), scrolled halfway down.
+        AppEnvironment realistic = environment;
+        realistic.content_origin += QStringLiteral("/realistic");
+        App large(realistic);
+        large.show();
+        ok = click(large, QStringLiteral("Install Profiles")) && ok;
+        QWidget* page = large.findChild<QStackedWidget*>()->currentWidget();
+        if (auto* scroll = page->findChild<QScrollArea*>()) {
+            page->layout()->activate();
+            scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum() / 2);
+        }
+        ok = save(large, output + QStringLiteral("/install-profiles-realistic.png")) && ok;
     }
     return ok ? 0 : 1;
 }

@@ -9,8 +9,13 @@
 #include "catalogue/LocalWait.h"
 
 #include <QIcon>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -82,9 +87,16 @@ void App::show_link_to_blender()
 {
     if (an_operation_runs())
         return;
+    build_link_page(QString());
+}
+
+void App::build_link_page(const QString& focused_version)
+{
     auto* page = new LinkToBlenderPage(get_blender_data());
     connect(page, &LinkToBlenderPage::link_action_requested, this, &App::link_action);
     show_sub_page(page);
+    if (!focused_version.isEmpty())
+        page->focus_version(focused_version);
 }
 
 void App::show_install_profile()
@@ -93,7 +105,10 @@ void App::show_install_profile()
         return;
     auto* page =
         new InstallProfilesPage(get_manifest(urls.profiles_manifest_url), urls.profiles_url);
-    connect(page, &InstallProfilesPage::download_requested, this, &App::save_and_open_file);
+    connect(page, &InstallProfilesPage::download_requested, this,
+            [this, page](const QString& filename, const QString& url) {
+                download_for(page, filename, url);
+            });
     show_sub_page(page);
 }
 
@@ -102,7 +117,10 @@ void App::show_install_icons()
     if (an_operation_runs())
         return;
     auto* page = new InstallIconsPage(get_manifest(urls.icons_manifest_url), urls.icons_url);
-    connect(page, &InstallIconsPage::download_requested, this, &App::save_and_open_file);
+    connect(page, &InstallIconsPage::download_requested, this,
+            [this, page](const QString& filename, const QString& url) {
+                download_for(page, filename, url);
+            });
     show_sub_page(page);
 }
 
@@ -120,7 +138,8 @@ void App::link_action(const QString& name, const QString& path, LinkAction actio
     if (environment.locations)
         perform_link_action(environment.locations->blender_path, environment.locations->plugin_path,
                             name, path, action);
-    show_link_to_blender();
+    // The rebuilt page keeps the keyboard where it was: on this version's button.
+    build_link_page(name);
 }
 
 std::optional<Manifest> App::get_manifest(const QString& url)
@@ -130,10 +149,15 @@ std::optional<Manifest> App::get_manifest(const QString& url)
 
 void App::save_and_open_file(const QString& filename, const QString& url)
 {
+    download_for(nullptr, filename, url);
+}
+
+void App::download_for(SubPageFrame* asking_page, const QString& filename, const QString& url)
+{
     if (an_operation_runs())
         return;
     // The page that asked shows the download's progress at its foot.
-    auto* page = qobject_cast<SubPageFrame*>(stack->currentWidget());
+    const QPointer<SubPageFrame> page(asking_page);
     catalogue->save_and_open_file(filename, url, [page](const DownloadStatus& status) {
         if (page)
             page->show_download(status.file_name, status.progress.received, status.progress.total,
@@ -154,6 +178,58 @@ void App::show_sub_page(SubPageFrame* page)
 
 void App::show_page(QWidget* page)
 {
+    // Return and Enter press the focused button, as Space does.
+    const QList<QPushButton*> buttons = page->findChildren<QPushButton*>();
+    for (QPushButton* button : buttons)
+        button->setAutoDefault(true);
     stack->addWidget(page);
     stack->setCurrentWidget(page);
+    // The keyboard starts on the page's first button of its own (not "< Back"),
+    // so that Return, Tab and Escape work at once.
+    const auto first = std::find_if(buttons.cbegin(), buttons.cend(), [](QPushButton* button) {
+        return button->objectName() != button_link;
+    });
+    if (first != buttons.cend())
+        (*first)->setFocus(Qt::OtherFocusReason);
+    else if (!buttons.isEmpty())
+        buttons.first()->setFocus(Qt::OtherFocusReason);
+    // Only the shown page sizes the window: the pages kept behind it would
+    // otherwise hold its smallest size at the largest of them.
+    for (int index = 0; index < stack->count(); ++index) {
+        QWidget* kept = stack->widget(index);
+        const QSizePolicy::Policy policy =
+            kept == page ? QSizePolicy::Preferred : QSizePolicy::Ignored;
+        kept->setSizePolicy(policy, policy);
+    }
+    keep_on_screen();
+}
+
+void App::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    keep_on_screen();
+}
+
+void App::keep_on_screen()
+{
+    const QScreen* shown_on = screen();
+    if (!shown_on || !isWindow())
+        return;
+    const QRect available = shown_on->availableGeometry();
+    const QRect frame = frameGeometry();
+    const QRect inner = geometry();
+    // What the frame adds around the inner area, known once the window shows.
+    const int frame_width = frame.width() - inner.width();
+    const int frame_height = frame.height() - inner.height();
+    if (available.contains(frame))
+        return;
+    // Moved first, as little as it takes...
+    QPoint corner = frame.topLeft();
+    corner.setX(qMax(available.left(), qMin(corner.x(), available.right() + 1 - frame.width())));
+    corner.setY(qMax(available.top(), qMin(corner.y(), available.bottom() + 1 - frame.height())));
+    move(corner);
+    // ...then shrunk, if it is still larger than the screen's free area.
+    const QSize largest(available.width() - frame_width, available.height() - frame_height);
+    if (inner.width() > largest.width() || inner.height() > largest.height())
+        resize(inner.size().boundedTo(largest));
 }

@@ -43,10 +43,20 @@ public:
     void save_and_open_file(const QString& filename, const QString& url);
     Outcome<> open_file(const QString& file_path);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     // Adds a sub-page to the stack, its "< Back" leading to a new Home page.
     void show_sub_page(SubPageFrame* page);
     void show_page(QWidget* page);
+    // The Link to Blender page, its focus on a version's button where one is named.
+    void build_link_page(const QString& focused_version);
+    // A download that `page` asked for, its progress shown at the page's foot.
+    void download_for(SubPageFrame* page, const QString& filename, const QString& url);
+    // Moves the window, then shrinks it, until its frame lies inside the
+    // screen's free area; where it fits, it stays where it is.
+    void keep_on_screen();
 
     AppEnvironment environment;
     ContentUrls urls;

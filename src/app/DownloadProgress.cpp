@@ -22,10 +22,11 @@ void DownloadProgress::show_status(const QString& file_name, qint64 received, qi
     }
     const QLocale locale;
     QString text = file_name + QStringLiteral(": ") + locale.formattedDataSize(received);
-    // Counted in KiB, so that sizes up to the download limit fit the bar's int range.
+    // In thousandths of the whole, so that any size fits the bar's int range
+    // and a file of a few bytes fills it as one of gigabytes does.
     if (total > 0) {
-        setRange(0, static_cast<int>(total / 1024));
-        setValue(static_cast<int>(qMin(received, total) / 1024));
+        setRange(0, 1000);
+        setValue(static_cast<int>(qMin(received, total) * 1000 / total));
         text += QStringLiteral(" of ") + locale.formattedDataSize(total);
     } else {
         setRange(0, 0);

@@ -60,4 +60,33 @@ QPushButton#button_alert {
     color: white;
     background: #CC6670;
 }
+QScrollBar:vertical {
+    background: #3f3f3f;
+    width: 12px;
+}
+QScrollBar:horizontal {
+    background: #3f3f3f;
+    height: 12px;
+}
+QScrollBar::handle {
+    background: #797979;
+    border-radius: 4px;
+    margin: 2px;
+}
+QScrollBar::handle:vertical {
+    min-height: 24px;
+}
+QScrollBar::handle:horizontal {
+    min-width: 24px;
+}
+QScrollBar::handle:hover {
+    background: #9a9a9a;
+}
+QScrollBar::add-line, QScrollBar::sub-line {
+    width: 0;
+    height: 0;
+}
+QScrollBar::add-page, QScrollBar::sub-page {
+    background: none;
+}
 )");

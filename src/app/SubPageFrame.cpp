@@ -4,7 +4,10 @@
 #include "app/StyleSheet.h"
 
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 QString as_button_text(QString name)
@@ -13,8 +16,7 @@ QString as_button_text(QString name)
 }
 
 SubPageFrame::SubPageFrame(const QString& title, TitleStyle title_style, const QString& description)
-    : layout(new QVBoxLayout(this)), content_column(new QVBoxLayout),
-      progress(new DownloadProgress(this))
+    : layout(new QVBoxLayout(this)), body(new QVBoxLayout), content_column(new QVBoxLayout)
 {
     layout->setAlignment(Qt::AlignTop);
 
@@ -26,6 +28,7 @@ SubPageFrame::SubPageFrame(const QString& title, TitleStyle title_style, const Q
     connect(back, &QPushButton::clicked, this, &SubPageFrame::back_requested);
 
     auto* title_label = new QLabel(title);
+    title_label->setTextFormat(Qt::PlainText);
     title_label->setAlignment(Qt::AlignCenter);
     if (title_style == TitleStyle::large)
         title_label->setObjectName(label_large);
@@ -33,7 +36,20 @@ SubPageFrame::SubPageFrame(const QString& title, TitleStyle title_style, const Q
     header->addWidget(back);
     header->addWidget(title_label);
 
-    layout->addLayout(content_column);
+    // Everything below the header scrolls when it does not fit. The area has no
+    // frame, and the page's own background and margins, so that a page that
+    // fits looks as if it had none.
+    auto* scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    auto* scrolled = new QWidget;
+    scrolled->setLayout(body);
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setAlignment(Qt::AlignTop);
+    scroll->setWidget(scrolled);
+    layout->addWidget(scroll, 1);
+
+    body->addLayout(content_column);
     content_column->setAlignment(Qt::AlignTop);
 
     auto* description_label = new QLabel(description);
@@ -43,15 +59,43 @@ SubPageFrame::SubPageFrame(const QString& title, TitleStyle title_style, const Q
     // page's width, whatever stands beside or below it.
     description_label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     content_column->addWidget(description_label);
+
+    for (const QKeySequence& keys :
+         {QKeySequence(Qt::Key_Escape), QKeySequence(QKeySequence::Back)}) {
+        if (keys.isEmpty())
+            continue;
+        auto* shortcut = new QShortcut(keys, this);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, &SubPageFrame::back_requested);
+    }
+}
+
+void SubPageFrame::mousePressEvent(QMouseEvent* event)
+{
+    // The mouse's back button, pressed anywhere on the page that takes no click.
+    if (event->button() == Qt::BackButton) {
+        emit back_requested();
+        return;
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void SubPageFrame::add_download_bar()
+{
+    if (progress)
+        return;
+    // At the foot, outside the scrolled part: always in view. Its room is kept
+    // while it is hidden, so that its coming and going never resizes anything.
+    progress = new DownloadProgress;
+    QSizePolicy policy = progress->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    progress->setSizePolicy(policy);
+    layout->addWidget(progress);
 }
 
 void SubPageFrame::show_download(const QString& file_name, qint64 received, qint64 total,
                                  bool running)
 {
-    // At the foot, below everything the page added after the frame was built.
-    if (running && layout->indexOf(progress) != layout->count() - 1) {
-        layout->removeWidget(progress);
-        layout->addWidget(progress);
-    }
-    progress->show_status(file_name, received, total, running);
+    if (progress)
+        progress->show_status(file_name, received, total, running);
 }

@@ -1,5 +1,6 @@
 #include "blender_link/LinkToBlenderPage.h"
 
+#include "app/NameButton.h"
 #include "app/StyleSheet.h"
 
 #include <QPushButton>
@@ -12,9 +13,10 @@ LinkToBlenderPage::LinkToBlenderPage(const std::optional<VersionFolders>& folder
 {
     for (const BlenderVersionFolder& folder : folders.value_or(VersionFolders{})) {
         const LinkAction action = folder.exists ? LinkAction::remove : LinkAction::add;
-        auto* button = new QPushButton(
-            (folder.exists ? QStringLiteral("Remove from ") : QStringLiteral("Add to ")) +
-            as_button_text(folder.name));
+        auto* button = new NameButton(folder.name, folder.exists ? QStringLiteral("Remove from ")
+                                                                 : QStringLiteral("Add to "));
+        button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        version_buttons.insert(folder.name, button);
         button->setObjectName(folder.exists ? button_alert : button_large);
         // Below the content column, in the page's own layout.
         page_layout()->addWidget(button);
@@ -23,4 +25,10 @@ LinkToBlenderPage::LinkToBlenderPage(const std::optional<VersionFolders>& folder
                     emit link_action_requested(name, path, action);
                 });
     }
+}
+
+void LinkToBlenderPage::focus_version(const QString& name)
+{
+    if (QPushButton* button = version_buttons.value(name))
+        button->setFocus(Qt::OtherFocusReason);
 }

@@ -4,6 +4,9 @@
 #include "blender_link/BlenderScan.h"
 #include "blender_link/LinkActions.h"
 
+#include <QHash>
+#include <QPushButton>
+
 #include <optional>
 
 // The Link to Blender page: one button per Blender version folder of a scan,
@@ -16,8 +19,14 @@ public:
     // No data (no Blender configuration) shows no buttons.
     explicit LinkToBlenderPage(const std::optional<VersionFolders>& folders);
 
+    // Puts the keyboard's focus on a version's button, as after an action on it.
+    void focus_version(const QString& name);
+
 signals:
     // A button's values, bound when the page was built: a click acts on them
     // even if the disk has changed since.
     void link_action_requested(const QString& name, const QString& path, LinkAction action);
+
+private:
+    QHash<QString, QPushButton*> version_buttons;
 };

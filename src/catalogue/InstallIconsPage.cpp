@@ -1,7 +1,9 @@
 #include "catalogue/InstallIconsPage.h"
 
+#include "app/NameButton.h"
 #include "app/StyleSheet.h"
 #include "catalogue/FileUrl.h"
+#include "catalogue/ShownEntries.h"
 
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -14,12 +16,19 @@ InstallIconsPage::InstallIconsPage(const std::optional<Manifest>& manifest,
                                   "for the Stream Deck app icons will begin automatically. The "
                                   "Icons Pack will be saved in the Downloads folder."))
 {
+    add_download_bar();
     const std::vector<CatalogueEntry> packs =
         manifest ? manifest->icon_packs() : std::vector<CatalogueEntry>{};
+    report_entries_not_shown(static_cast<qsizetype>(packs.size()));
+    qsizetype shown = 0;
     for (const CatalogueEntry& pack : packs) {
+        if (shown++ == entries_shown_at_most)
+            break;
         const QString url = resolve_file_url(icons_url, pack.file);
-        auto* button = new QPushButton(as_button_text(pack.name));
+        auto* button = new NameButton(pack.name);
         button->setObjectName(button_large);
+        // As wide as the page, and no wider: a long name is elided.
+        button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         connect(button, &QPushButton::clicked, this,
                 [this, file = pack.file, url] { emit download_requested(file, url); });
         content()->addWidget(button);

@@ -1,7 +1,9 @@
 #include "catalogue/InstallProfilesPage.h"
 
+#include "app/NameButton.h"
 #include "app/StyleSheet.h"
 #include "catalogue/FileUrl.h"
+#include "catalogue/ShownEntries.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -16,12 +18,19 @@ InstallProfilesPage::InstallProfilesPage(const std::optional<Manifest>& manifest
                                   "process for the Stream Deck app profile will begin "
                                   "automatically."))
 {
+    add_download_bar();
     auto* row = new QHBoxLayout;
     row->setAlignment(Qt::AlignTop);
     content()->addLayout(row, 1);
 
     const std::vector<ProfileCategory> categories =
         manifest ? manifest->profile_categories() : std::vector<ProfileCategory>{};
+    qsizetype total = 0;
+    for (const ProfileCategory& category : categories)
+        for (const DeviceType& device_type : category.device_types)
+            total += static_cast<qsizetype>(device_type.profiles.size());
+    report_entries_not_shown(total);
+    qsizetype shown = 0;
     for (const ProfileCategory& category : categories) {
         // Equal stretch: the categories share the row's width alike.
         auto* column = new QVBoxLayout;
@@ -41,7 +50,9 @@ InstallProfilesPage::InstallProfilesPage(const std::optional<Manifest>& manifest
             column->addWidget(label);
 
             for (const CatalogueEntry& profile : device_type.profiles) {
-                auto* button = new QPushButton(as_button_text(profile.name));
+                if (shown++ >= entries_shown_at_most)
+                    break;
+                auto* button = new NameButton(profile.name);
                 button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
                 const QString url = resolve_file_url(profiles_url, profile.file);
                 connect(button, &QPushButton::clicked, this,

@@ -51,12 +51,28 @@ bool is_user_input(QEvent::Type type)
 
 } // namespace
 
+// No button looks live while the program waits: the one under the mouse (the
+// one just clicked, as a rule) loses its hover highlight.
+static void clear_hover(QWidget* widget)
+{
+    for (; widget; widget = widget->parentWidget()) {
+        if (widget->testAttribute(Qt::WA_UnderMouse)) {
+            widget->setAttribute(Qt::WA_UnderMouse, false);
+            widget->update();
+        }
+    }
+}
+
 LocalWait::LocalWait()
 {
     if (qGuiApp) {
         QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
         qGuiApp->installEventFilter(this);
     }
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+        for (QWidget* widget : QApplication::allWidgets())
+            if (widget->testAttribute(Qt::WA_UnderMouse))
+                clear_hover(widget);
 }
 
 LocalWait::~LocalWait()
@@ -113,6 +129,13 @@ bool LocalWait::eventFilter(QObject* watched, QEvent* event)
 {
     if (is_user_input(event->type()))
         return true;
+    // The mouse coming over a widget meanwhile lights nothing up either.
+    if (event->type() == QEvent::Enter || event->type() == QEvent::HoverEnter ||
+        event->type() == QEvent::HoverMove) {
+        if (auto* widget = qobject_cast<QWidget*>(watched))
+            clear_hover(widget);
+        return true;
+    }
     auto* window = qobject_cast<QWidget*>(watched);
     if (event->type() != QEvent::Close || !window || !window->isWindow())
         return false;

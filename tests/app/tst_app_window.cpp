@@ -1,4 +1,5 @@
 #include "app/App.h"
+#include "app/DownloadProgress.h"
 #include "support/Widgets.h"
 
 #include <QDir>
@@ -21,6 +22,8 @@ private slots:
     void pages_are_never_reused();
     void descriptions_span_the_page_data();
     void descriptions_span_the_page();
+    void the_download_bar_data();
+    void the_download_bar();
 
 private:
     // No locations, and a content server that refuses at once.
@@ -196,4 +199,31 @@ void TestAppWindow::descriptions_span_the_page()
 }
 
 QTEST_MAIN(TestAppWindow)
+void TestAppWindow::the_download_bar_data()
+{
+    QTest::addColumn<qint64>("received");
+    QTest::addColumn<qint64>("total");
+    QTest::addColumn<int>("thousandths"); // -1: a busy bar, the size unknown
+    QTest::newRow("a file of 500 bytes, whole") << qint64(500) << qint64(500) << 1000;
+    QTest::newRow("a third of 2 GiB") << qint64(2) * (1 << 30) / 3 << qint64(2) * (1 << 30) << 333;
+    QTest::newRow("size unknown") << qint64(100) << qint64(0) << -1;
+}
+
+// A file under 1 KiB fills the bar as a large one does; only an unknown size
+// shows a busy bar.
+void TestAppWindow::the_download_bar()
+{
+    QFETCH(qint64, received);
+    QFETCH(qint64, total);
+    QFETCH(int, thousandths);
+    DownloadProgress bar;
+    bar.show_status(QStringLiteral("Pack.streamDeckIconPack"), received, total, true);
+    if (thousandths < 0) {
+        QCOMPARE(bar.maximum(), 0);
+        return;
+    }
+    QCOMPARE(bar.maximum(), 1000);
+    QCOMPARE(bar.value(), thousandths);
+}
+
 #include "tst_app_window.moc"

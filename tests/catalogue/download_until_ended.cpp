@@ -33,7 +33,7 @@ int main(int argc, char* argv[])
             return environment;
         },
         [&](App& window) {
-            window.save_and_open_file(
-                value, resolve_file_url(content_urls_for(origin).icons_url, value));
+            window.save_and_open_file(value,
+                                      resolve_file_url(content_urls_for(origin).icons_url, value));
         });
 }

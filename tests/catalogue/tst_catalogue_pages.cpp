@@ -33,6 +33,7 @@ private slots:
     void each_visit_fetches_anew();
     void a_download_shows_its_progress_at_the_foot_of_the_page();
     void an_accessibility_press_during_a_download_does_nothing();
+    void a_page_shows_at_most_10000_entries();
 
 private:
     // Presses a Home page button, going back to a new Home page first if need
@@ -361,13 +362,21 @@ void TestCataloguePages::a_download_shows_its_progress_at_the_foot_of_the_page()
         int top = 0;
     };
     std::optional<Seen> during;
+    QPushButton* pack = button_with_text(page, QStringLiteral("Slow Pack"));
+    QVERIFY(pack);
+    // The pointer rests on the pack as it is clicked; while the download runs
+    // its hover highlight is gone.
+    pack->setAttribute(Qt::WA_UnderMouse, true);
+    bool hovered_during = true;
     QTimer::singleShot(2000, page, [&] {
         page->layout()->activate();
         during = Seen{bar->isVisible(), bar->text(), bar->value(), bar->maximum(),
                       bar->mapTo(page, QPoint(0, 0)).y()};
+        hovered_during = pack->underMouse();
     });
     StdoutCapture output;
-    CLICK_BUTTON(*window, QStringLiteral("Slow Pack"));
+    pack->click();
+    QVERIFY(!hovered_during);
 
     QVERIFY(during);
     QVERIFY(during->visible);
@@ -375,10 +384,10 @@ void TestCataloguePages::a_download_shows_its_progress_at_the_foot_of_the_page()
     QVERIFY2(during->text.startsWith(QStringLiteral("Slow Pack.streamDeckIconPack: ")) &&
                  during->text.contains(QStringLiteral(" of 64")),
              qPrintable(during->text));
-    QCOMPARE(during->maximum, 64);
-    QVERIFY2(during->value > 0 && during->value < 64, qPrintable(QString::number(during->value)));
+    // In thousandths of the whole.
+    QCOMPARE(during->maximum, 1000);
+    QVERIFY2(during->value > 0 && during->value < 1000, qPrintable(QString::number(during->value)));
     // Below everything else on the page.
-    QPushButton* pack = button_with_text(page, QStringLiteral("Slow Pack"));
     QVERIFY(during->top >= pack->mapTo(page, QPoint(0, pack->height())).y());
 
     QVERIFY(!bar->isVisible());
@@ -438,6 +447,31 @@ void TestCataloguePages::an_accessibility_press_during_a_download_does_nothing()
     QVERIFY2(!asked.contains(QStringLiteral("/attachments/icons/Other%20Pack.streamDeckIconPack")),
              qPrintable(asked.join(u' ')));
     QCOMPARE(open->calls().size(), 2);
+}
+
+// The largest manifest allowed names about 93,000 packs: a page shows the
+// first 10,000 in manifest order and says so once.
+void TestCataloguePages::a_page_shows_at_most_10000_entries()
+{
+    QByteArray manifest = "{";
+    for (int pack = 1; pack <= 10005; ++pack)
+        manifest += (pack > 1 ? "," : "") + QByteArray("\"Pack ") + QByteArray::number(pack) +
+                    "\": \"" + QByteArray::number(pack) + ".streamDeckIconPack\"";
+    manifest += "}";
+    server->serve(icons_manifest, manifest);
+
+    StdoutCapture output;
+    QWidget* page = visit(QStringLiteral("Install Icon Packs"));
+    QVERIFY(page);
+    QCOMPARE(output.lines(),
+             QStringList{QStringLiteral("Only the first 10000 of 10005 entries are shown.")});
+    QStringList packs;
+    for (QPushButton* button : page->findChildren<QPushButton*>())
+        if (text_of(button).startsWith(QLatin1String("Pack ")))
+            packs << text_of(button);
+    QCOMPARE(packs.size(), 10000);
+    QCOMPARE(packs.first(), QStringLiteral("Pack 1"));
+    QCOMPARE(packs.last(), QStringLiteral("Pack 10000"));
 }
 
 QTEST_MAIN(TestCataloguePages)

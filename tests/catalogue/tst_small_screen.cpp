@@ -1,0 +1,264 @@
+#include "app/App.h"
+#include "support/OpenStandIn.h"
+#include "support/StdoutCapture.h"
+#include "support/TestServer.h"
+#include "support/Widgets.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QScrollArea>
+#include <QTemporaryDir>
+#include <QTest>
+
+// The window on a 1366x768 laptop screen (the offscreen platform's configured
+// screen), with the realistic catalogue of docs/samples, 40 icon packs and 12
+// Blender versions: the window stays inside the screen, every button can be
+// scrolled to and pressed, nothing is squeezed, and the keyboard works.
+class TestSmallScreen : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void every_button_can_be_reached_data();
+    void every_button_can_be_reached();
+    void home_is_as_small_as_ever_after_a_large_page();
+    void nothing_is_squeezed_at_the_smallest_size();
+    void a_very_long_name_is_elided();
+    void the_keyboard_and_the_back_button();
+    void focus_stays_on_the_version_after_an_action();
+
+private:
+    // Serves a sample manifest of docs/samples under `path` and the files it names.
+    void serve_sample(const QString& sample, const QString& path);
+    QWidget* open_page(const QString& home_button);
+    // The window's frame lies within the screen's free area.
+    void check_inside_the_screen();
+
+    std::unique_ptr<QTemporaryDir> temp;
+    std::unique_ptr<OpenStandIn> open;
+    std::unique_ptr<TestServer> server;
+    std::unique_ptr<App> window;
+};
+
+void TestSmallScreen::init()
+{
+    QCOMPARE(QGuiApplication::primaryScreen()->availableGeometry().size(), QSize(1366, 768));
+    temp = std::make_unique<QTemporaryDir>();
+    QVERIFY(temp->isValid());
+    const QString program = temp->path() + QStringLiteral("/program");
+    QVERIFY(QDir().mkpath(program));
+    // Twelve Blender versions, one of them linked already.
+    const QString blender = temp->path() + QStringLiteral("/Blender");
+    for (int major = 4; major <= 5; ++major)
+        for (int minor = 0; minor < 6; ++minor)
+            QVERIFY(QDir().mkpath(blender + QStringLiteral("/%1.%2").arg(major).arg(minor)));
+    open = std::make_unique<OpenStandIn>(temp->path());
+    server = std::make_unique<TestServer>();
+    QVERIFY2(server->ready(), "the content server fixture is not running");
+    AppEnvironment environment = catalogue_environment(*server, program, *open);
+    environment.locations->blender_path = blender;
+    environment.locations->plugin_path = temp->path() + QStringLiteral("/plugin");
+    QVERIFY(QDir().mkpath(environment.locations->plugin_path));
+    window = std::make_unique<App>(environment);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+}
+
+void TestSmallScreen::cleanup()
+{
+    window.reset();
+    server.reset();
+    open.reset();
+    temp.reset();
+}
+
+void TestSmallScreen::serve_sample(const QString& sample, const QString& path)
+{
+    QFile file(QStringLiteral(SAMPLES_FOLDER "/") + sample);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray manifest = file.readAll();
+    server->serve(path, manifest);
+}
+
+QWidget* TestSmallScreen::open_page(const QString& home_button)
+{
+    QPushButton* button = button_with_text(current_page(*window), home_button);
+    if (!button)
+        return nullptr;
+    QTest::mouseClick(button, Qt::LeftButton);
+    return current_page(*window);
+}
+
+void TestSmallScreen::check_inside_the_screen()
+{
+    const QRect available = window->screen()->availableGeometry();
+    QVERIFY2(available.contains(window->frameGeometry()),
+             qPrintable(QStringLiteral("frame %1,%2 %3x%4")
+                            .arg(window->frameGeometry().x())
+                            .arg(window->frameGeometry().y())
+                            .arg(window->frameGeometry().width())
+                            .arg(window->frameGeometry().height())));
+}
+
+void TestSmallScreen::every_button_can_be_reached_data()
+{
+    QTest::addColumn<QString>("home_button");
+    QTest::addColumn<int>("buttons"); // besides "< Back"
+    QTest::newRow("the realistic profiles") << QStringLiteral("Install Profiles") << 144;
+    QTest::newRow("40 icon packs") << QStringLiteral("Install Icon Packs") << 40;
+    QTest::newRow("12 Blender versions") << QStringLiteral("Link to Blender") << 12;
+}
+
+void TestSmallScreen::every_button_can_be_reached()
+{
+    QFETCH(QString, home_button);
+    QFETCH(int, buttons);
+    serve_sample(QStringLiteral("realistic-profiles-manifest.json"),
+                 QStringLiteral("/attachments/profiles/manifest.json"));
+    serve_sample(QStringLiteral("realistic-icons-manifest.json"),
+                 QStringLiteral("/attachments/icons/manifest.json"));
+    QWidget* page = open_page(home_button);
+    QVERIFY(page);
+    check_inside_the_screen();
+    auto* scroll = page->findChild<QScrollArea*>();
+    QVERIFY(scroll);
+
+    QList<QPushButton*> listed;
+    for (QPushButton* button : page->findChildren<QPushButton*>())
+        if (scroll->widget()->isAncestorOf(button))
+            listed << button;
+    QCOMPARE(listed.size(), buttons);
+    // Each one scrolled into view lies wholly inside the visible part.
+    for (QPushButton* button : std::as_const(listed)) {
+        scroll->ensureWidgetVisible(button, 0, 0);
+        const QRect shown(button->mapTo(scroll->viewport(), QPoint(0, 0)), button->size());
+        QVERIFY2(scroll->viewport()->rect().contains(shown), qPrintable(text_of(button)));
+    }
+    // And the last one, far below the screen's edge at first, takes a click.
+    QPushButton* last = listed.last();
+    scroll->ensureWidgetVisible(last, 0, 0);
+    const QString last_text = text_of(last);
+    StdoutCapture output;
+    QTest::mouseClick(last, Qt::LeftButton);
+    QVERIFY2(!output.lines().isEmpty() || home_button == QLatin1String("Link to Blender"),
+             qPrintable(last_text));
+    if (home_button == QLatin1String("Link to Blender"))
+        QVERIFY(button_with_text(
+            current_page(*window),
+            QString(last_text).replace(QStringLiteral("Add to "), QStringLiteral("Remove from "))));
+    check_inside_the_screen();
+}
+
+void TestSmallScreen::home_is_as_small_as_ever_after_a_large_page()
+{
+    const QSize fresh = window->minimumSizeHint();
+    serve_sample(QStringLiteral("realistic-profiles-manifest.json"),
+                 QStringLiteral("/attachments/profiles/manifest.json"));
+    QVERIFY(open_page(QStringLiteral("Install Profiles")));
+    CLICK_BUTTON(*window, QStringLiteral("< Back"));
+    QCOMPARE(window->minimumSizeHint(), fresh);
+    window->resize(fresh);
+    QCOMPARE(window->size(), fresh);
+}
+
+// At the window's smallest size every title, heading and label keeps its height:
+// as tall as a label of its style holding one line, and a wrapped description
+// as tall as its text needs at its width.
+void TestSmallScreen::nothing_is_squeezed_at_the_smallest_size()
+{
+    serve_sample(QStringLiteral("realistic-profiles-manifest.json"),
+                 QStringLiteral("/attachments/profiles/manifest.json"));
+    QWidget* page = open_page(QStringLiteral("Install Profiles"));
+    QVERIFY(page);
+    window->resize(window->minimumSizeHint());
+    QTest::qWait(50);
+    page->layout()->activate();
+    for (QLabel* label : page->findChildren<QLabel*>()) {
+        QLabel one_line(QStringLiteral("Xg"), window.get());
+        one_line.setObjectName(label->objectName());
+        one_line.ensurePolished();
+        const int needed = label->wordWrap() ? label->heightForWidth(label->width())
+                                             : one_line.sizeHint().height();
+        QVERIFY2(label->height() >= needed, qPrintable(QStringLiteral("%1: %2 < %3")
+                                                           .arg(label->text().left(40))
+                                                           .arg(label->height())
+                                                           .arg(needed)));
+    }
+}
+
+void TestSmallScreen::a_very_long_name_is_elided()
+{
+    const QString name = QString(5000, u'W');
+    server->serve(
+        QStringLiteral("/attachments/icons/manifest.json"),
+        QJsonDocument(QJsonObject{{name, QStringLiteral("long.streamDeckIconPack")}}).toJson());
+    QWidget* page = open_page(QStringLiteral("Install Icon Packs"));
+    QVERIFY(page);
+    check_inside_the_screen();
+    QPushButton* button = button_with_text(page, name);
+    QVERIFY(button);
+    QVERIFY(button->width() < window->width());
+    QCOMPARE(button->toolTip(), name);
+    QCOMPARE(button->accessibleName(), name);
+}
+
+void TestSmallScreen::the_keyboard_and_the_back_button()
+{
+    // Return on the focused Home button opens its page, as Space does.
+    QPushButton* link = button_with_text(current_page(*window), QStringLiteral("Link to Blender"));
+    QVERIFY(link);
+    link->setFocus();
+    QTest::keyClick(link, Qt::Key_Return);
+    QCOMPARE(text_of(current_page(*window)->findChildren<QLabel*>().value(0)),
+             QStringLiteral("Link to Blender"));
+
+    // Escape, the system's Back key and the mouse's back button lead home.
+    const auto on_home = [this] {
+        return button_with_text(current_page(*window), QStringLiteral("Install Profiles"));
+    };
+    QTest::keyClick(current_page(*window)->focusWidget() ? current_page(*window)->focusWidget()
+                                                         : current_page(*window),
+                    Qt::Key_Escape);
+    QVERIFY(on_home());
+
+    QTest::mouseClick(button_with_text(current_page(*window), QStringLiteral("Link to Blender")),
+                      Qt::LeftButton);
+    QVERIFY(!on_home());
+    const QKeySequence back(QKeySequence::Back);
+    QVERIFY(!back.isEmpty());
+    QTest::keySequence(window.get(), back);
+    QVERIFY(on_home());
+
+    QTest::mouseClick(button_with_text(current_page(*window), QStringLiteral("Link to Blender")),
+                      Qt::LeftButton);
+    QVERIFY(!on_home());
+    QWidget* page = current_page(*window);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), page->mapToGlobal(QPointF(5, 5)),
+                      Qt::BackButton, Qt::BackButton, Qt::NoModifier);
+    QApplication::sendEvent(page, &press);
+    QVERIFY(on_home());
+}
+
+void TestSmallScreen::focus_stays_on_the_version_after_an_action()
+{
+    QVERIFY(open_page(QStringLiteral("Link to Blender")));
+    QPushButton* add = button_with_text(current_page(*window), QStringLiteral("Add to 5.3"));
+    QVERIFY(add);
+    add->setFocus();
+    StdoutCapture output;
+    QTest::keyClick(add, Qt::Key_Enter);
+    QPushButton* remove =
+        button_with_text(current_page(*window), QStringLiteral("Remove from 5.3"));
+    QVERIFY2(remove, qPrintable(output.lines().join(u'\n')));
+    QCOMPARE(QApplication::focusWidget(), remove);
+}
+
+QTEST_MAIN(TestSmallScreen)
+#include "tst_small_screen.moc"
