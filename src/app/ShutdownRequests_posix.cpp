@@ -1,5 +1,6 @@
 #include "app/ShutdownRequests.h"
 
+#include <QCoreApplication>
 #include <QSocketNotifier>
 
 #include <csignal>
@@ -32,8 +33,9 @@ void listen_for_shutdown_requests(std::function<void()> on_request)
         ::fcntl(end, F_SETFL, ::fcntl(end, F_GETFL) | O_NONBLOCK);
     }
     request_handler = std::move(on_request);
-    // Lives as long as the program: it hears requests until the very end.
-    auto* notifier = new QSocketNotifier(signal_pipe[0], QSocketNotifier::Read);
+    // Lives as long as the application: it hears requests until the very end.
+    auto* notifier =
+        new QSocketNotifier(signal_pipe[0], QSocketNotifier::Read, QCoreApplication::instance());
     QObject::connect(notifier, &QSocketNotifier::activated, [] {
         unsigned char byte = 0;
         while (::read(signal_pipe[0], &byte, 1) == 1) {
