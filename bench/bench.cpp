@@ -2,6 +2,8 @@
 //   vantorix-bench startup                         start as the program does; say when painted
 //   vantorix-bench catalogue CA N ORIGIN FILE ...  Install Profiles page against the bare widgets
 //   vantorix-bench download CA URL                 one download: seconds and peak memory growth
+//   vantorix-bench shown-download CA ORIGIN        the Install Icons Pack page shown, its one pack
+//                                                  downloaded: seconds and paint events meanwhile
 //   vantorix-bench manifest CA URL                 one manifest fetch: peak memory growth
 //   vantorix-bench navigation                      memory per round trip to a sub-page and back
 
@@ -14,6 +16,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -190,6 +193,50 @@ int download(int argc, char* argv[])
     return size > 0 ? 0 : 1;
 }
 
+// Counts the paint events the window's widgets get.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+int shown_download(int argc, char* argv[])
+{
+    QApplication application(argc, argv);
+    QTemporaryDir program;
+    AppEnvironment environment = quiet_environment(QString::fromLocal8Bit(argv[3]), argv[2]);
+    environment.program_folder = program.path();
+    App window(environment);
+    window.show();
+    window.show_install_icons();
+    QApplication::processEvents();
+    QPushButton* pack = nullptr;
+    for (QPushButton* button : window.findChildren<QPushButton*>())
+        if (button->text() == QLatin1String("Big Pack") && button->isVisible())
+            pack = button;
+    if (!pack)
+        return 1;
+    PaintCounter counter;
+    application.installEventFilter(&counter);
+    QElapsedTimer clock;
+    clock.start();
+    pack->click();
+    const double seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
+    application.removeEventFilter(&counter);
+    const qint64 size =
+        QFileInfo(program.filePath(QStringLiteral("big.streamDeckIconPack"))).size();
+    std::fprintf(stderr, "shown-download %lld bytes\n", static_cast<long long>(size));
+    std::printf("shown-download %.3f %d\n", seconds, counter.paints);
+    return size > 0 ? 0 : 1;
+}
+
 int manifest(int argc, char* argv[])
 {
     QApplication application(argc, argv);
@@ -240,6 +287,8 @@ int main(int argc, char* argv[])
         return catalogue(argc, argv);
     if (mode == "download" && argc == 4)
         return download(argc, argv);
+    if (mode == "shown-download" && argc == 4)
+        return shown_download(argc, argv);
     if (mode == "manifest" && argc == 4)
         return manifest(argc, argv);
     if (mode == "navigation")

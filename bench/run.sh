@@ -11,3 +11,7 @@ cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVANTORIX_BUILD_T
 cmake --build build/bench
 
 python3 bench/bench.py build/bench
+
+# The download with the window shown, from OpenSSL's s_server, against curl + flush.
+command -v openssl >/dev/null || DEBIAN_FRONTEND=noninteractive apt-get install -y -qq openssl >/dev/null
+python3 bench/download_shown.py build/bench

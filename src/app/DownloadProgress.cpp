@@ -9,6 +9,9 @@ DownloadProgress::DownloadProgress(QWidget* parent) : QProgressBar(parent)
     setAlignment(Qt::AlignCenter);
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_TransparentForMouseEvents);
+    // The bar paints all of itself (the style sheet gives it the page's
+    // background): an update repaints the bar alone, not the page behind it.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     hide();
 }
 
@@ -29,7 +32,10 @@ void DownloadProgress::show_status(const QString& file_name, qint64 received, qi
         setValue(static_cast<int>(qMin(received, total) * 1000 / total));
         text += QStringLiteral(" of ") + locale.formattedDataSize(total);
     } else {
-        setRange(0, 0);
+        // The size unknown: the bytes so far in words, on a still bar. A busy
+        // bar would repaint sixty times a second for the whole download.
+        setRange(0, 1);
+        setValue(0);
     }
     // Plain text: "%" in a file name is not one of the bar's placeholders.
     setFormat(QString(text).replace(u'%', QStringLiteral("%%")));

@@ -3,8 +3,8 @@
 #include <QProgressBar>
 
 // The bar at the foot of a sub-page while a download runs: the file's name and
-// the bytes received against the total, or a busy bar while the size is not
-// known. Hidden otherwise; it takes no clicks and shows no errors.
+// the bytes received against the total, or the bytes so far on a still bar
+// while the size is not known. Hidden otherwise; it takes no clicks and shows no errors.
 class DownloadProgress : public QProgressBar {
     Q_OBJECT
 

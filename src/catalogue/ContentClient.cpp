@@ -23,7 +23,9 @@ namespace {
 constexpr long max_redirects = 20;
 // Large reads keep a download's cost per byte low: fewer callbacks and writes.
 constexpr long receive_buffer_size = 128 * 1024;
-constexpr qint64 progress_interval_ms = 100;
+// Four updates a second read as smooth progress; each costs a repaint that a
+// download at disk speed would feel at ten.
+constexpr qint64 progress_interval_ms = 250;
 
 void initialise_curl_once()
 {

@@ -203,14 +203,14 @@ void TestAppWindow::the_download_bar_data()
 {
     QTest::addColumn<qint64>("received");
     QTest::addColumn<qint64>("total");
-    QTest::addColumn<int>("thousandths"); // -1: a busy bar, the size unknown
+    QTest::addColumn<int>("thousandths"); // -1: the size unknown
     QTest::newRow("a file of 500 bytes, whole") << qint64(500) << qint64(500) << 1000;
     QTest::newRow("a third of 2 GiB") << qint64(2) * (1 << 30) / 3 << qint64(2) * (1 << 30) << 333;
     QTest::newRow("size unknown") << qint64(100) << qint64(0) << -1;
 }
 
-// A file under 1 KiB fills the bar as a large one does; only an unknown size
-// shows a busy bar.
+// A file under 1 KiB fills the bar as a large one does. An unknown size shows
+// the bytes so far on a still bar: a busy one would repaint without end.
 void TestAppWindow::the_download_bar()
 {
     QFETCH(qint64, received);
@@ -219,7 +219,9 @@ void TestAppWindow::the_download_bar()
     DownloadProgress bar;
     bar.show_status(QStringLiteral("Pack.streamDeckIconPack"), received, total, true);
     if (thousandths < 0) {
-        QCOMPARE(bar.maximum(), 0);
+        QVERIFY(bar.maximum() > bar.minimum());
+        QCOMPARE(bar.value(), bar.minimum());
+        QVERIFY2(bar.text().endsWith(QStringLiteral("100 bytes")), qPrintable(bar.text()));
         return;
     }
     QCOMPARE(bar.maximum(), 1000);
