@@ -3,7 +3,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+
 #include <QVBoxLayout>
+#include <algorithm>
 
 // Every rule of the window's style sheet, as it resolves on a widget of each kind
 // and object name inside the window, or as it is painted in each state.
@@ -19,6 +21,7 @@ private slots:
     void colours_as_painted_data();
     void colours_as_painted();
     void large_title_is_underlined();
+    void the_back_link_reads_from_the_left();
 
 private:
     // A widget of the given kind and object name, styled as the window styles it.
@@ -182,6 +185,31 @@ void TestStyleSheet::large_title_is_underlined()
              QStringLiteral("#3f3f3f"));
     // Three lines of text high in all: 16 px and 0.5em above and below.
     QVERIFY2(large->height() >= 16 * 2, qPrintable(QString::number(large->height())));
+}
+
+// The back link's text stands at its left end, as a link does, however wide the
+// button: its painted text lies in the left third.
+void TestStyleSheet::the_back_link_reads_from_the_left()
+{
+    auto* back = styled<QPushButton>(QStringLiteral("button_link"), QStringLiteral("< Back"));
+    back->setMinimumWidth(360);
+    host->layout()->activate();
+    const QImage picture = back->grab().toImage();
+    int leftmost = picture.width();
+    int rightmost = -1;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            // The link's light blue (#74A2FF), smoothed edges included.
+            if (const QColor c = picture.pixelColor(x, y);
+                c.alpha() > 0 && c.blue() - c.red() > 60) {
+                leftmost = std::min(leftmost, x);
+                rightmost = std::max(rightmost, x);
+            }
+    QVERIFY2(rightmost >= 0, "nothing painted");
+    QVERIFY2(rightmost < picture.width() / 3, qPrintable(QStringLiteral("text from %1 to %2 of %3")
+                                                             .arg(leftmost)
+                                                             .arg(rightmost)
+                                                             .arg(picture.width())));
 }
 
 QTEST_MAIN(TestStyleSheet)

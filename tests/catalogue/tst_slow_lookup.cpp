@@ -1,3 +1,4 @@
+#include "app/AppEnvironment.h"
 #include "catalogue/CatalogueOperations.h"
 #include "support/StdoutCapture.h"
 
@@ -22,6 +23,7 @@ class TestSlowLookup : public QObject {
 private slots:
     void initTestCase();
     void the_click_ends_at_the_connect_limit();
+    void the_program_s_own_connect_limit_is_30_seconds();
     void a_close_request_ends_the_click_at_once();
 
 private:
@@ -79,6 +81,20 @@ void TestSlowLookup::the_click_ends_at_the_connect_limit()
     QVERIFY2(lines[0].startsWith(QStringLiteral("Failed to download the file. Error: ")),
              qPrintable(lines[0]));
     QVERIFY(QDir(program.path()).isEmpty());
+}
+
+// The limit the program itself sets, from the environment it builds for the
+// computer it runs on: a lookup of 40 seconds ends the click at 30.
+void TestSlowLookup::the_program_s_own_connect_limit_is_30_seconds()
+{
+    qputenv("SLOW_LOOKUP_SECONDS", "40");
+    const std::chrono::seconds own_limit =
+        AppEnvironment::of_this_computer().transfer_limits.connect_timeout;
+    StdoutCapture output;
+    const auto [elapsed, longest_gap] = download_from_the_slow_name(own_limit, {});
+    qunsetenv("SLOW_LOOKUP_SECONDS");
+    QVERIFY2(elapsed >= 29000 && elapsed < 34000, qPrintable(QString::number(elapsed)));
+    QVERIFY2(longest_gap < 1000, qPrintable(QString::number(longest_gap)));
 }
 
 void TestSlowLookup::a_close_request_ends_the_click_at_once()
