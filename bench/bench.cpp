@@ -9,7 +9,7 @@
 
 #include "PaintProbe.h"
 #include "app/App.h"
-#include "app/StyleSheet.h"
+#include "app/shared/StyleSheet.h"
 #include "catalogue/Manifest.h"
 
 #include <QApplication>

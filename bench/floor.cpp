@@ -2,7 +2,7 @@
 // and three large buttons, nothing behind them.
 
 #include "PaintProbe.h"
-#include "app/StyleSheet.h"
+#include "app/shared/StyleSheet.h"
 
 #include <QApplication>
 #include <QLabel>

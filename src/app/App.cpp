@@ -1,7 +1,7 @@
 #include "app/App.h"
 
 #include "app/HomePage.h"
-#include "app/StyleSheet.h"
+#include "app/shared/StyleSheet.h"
 #include "blender_link/LinkToBlenderPage.h"
 #include "catalogue/CatalogueOperations.h"
 #include "catalogue/InstallIconsPage.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/AppEnvironment.h"
-#include "app/Outcome.h"
+#include "app/shared/Outcome.h"
 #include "blender_link/BlenderScan.h"
 #include "blender_link/LinkActions.h"
 #include "catalogue/ContentUrls.h"

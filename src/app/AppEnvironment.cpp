@@ -1,5 +1,6 @@
 #include "app/AppEnvironment.h"
 
+#include "app/shared/FsPath.h"
 #include "catalogue/ContentUrls.h"
 #include "catalogue/ShellOpen.h"
 
@@ -22,8 +23,7 @@ QString AppEnvironment::default_content_origin()
 
 Outcome<> AppEnvironment::default_shell_open(const QString& target)
 {
-    const std::string failure = ::shell_open(target.toStdWString());
-    if (!failure.empty())
-        return Failure{QString::fromStdString(failure)};
+    if (const std::error_code error = ::shell_open(target.toStdWString()))
+        return Failure{system_error_text(error)};
     return {};
 }

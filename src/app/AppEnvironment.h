@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/Outcome.h"
+#include "app/shared/Outcome.h"
 #include "app/PlatformLocations.h"
-#include "app/System.h"
+#include "app/shared/System.h"
 #include "catalogue/ContentClient.h"
 #include "catalogue/FileWriter.h"
 

@@ -1,6 +1,6 @@
 #include "app/HomePage.h"
 
-#include "app/StyleSheet.h"
+#include "app/shared/StyleSheet.h"
 
 #include <QLabel>
 #include <QPushButton>

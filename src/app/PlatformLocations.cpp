@@ -1,9 +1,9 @@
 #include "app/PlatformLocations.h"
 
 #include "app/AccountFolders.h"
-#include "app/Diagnostics.h"
-#include "app/System.h"
-#include "blender_link/FsPath.h"
+#include "app/shared/Diagnostics.h"
+#include "app/shared/FsPath.h"
+#include "app/shared/System.h"
 
 #include <QtGlobal>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/System.h"
+#include "app/shared/System.h"
 
 #include <QString>
 
@@ -42,5 +42,3 @@ LocationSources location_sources_of_this_process(System system);
 // which is why start-up makes that call before the GUI exists.
 const std::optional<PlatformLocations>& settled_platform_locations();
 
-inline const QString unsupported_system_notice =
-    QStringLiteral("Only Windows and MacOS are supported!");

@@ -1,7 +1,7 @@
 #include "blender_link/BlenderScan.h"
 
-#include "app/Diagnostics.h"
-#include "blender_link/FsPath.h"
+#include "app/shared/Diagnostics.h"
+#include "app/shared/FsPath.h"
 
 namespace fs = std::filesystem;
 

@@ -1,8 +1,8 @@
 #include "blender_link/LinkActions.h"
 
-#include "app/Diagnostics.h"
+#include "app/shared/Diagnostics.h"
 #include "blender_link/DirectoryLink.h"
-#include "blender_link/FsPath.h"
+#include "app/shared/FsPath.h"
 
 namespace fs = std::filesystem;
 

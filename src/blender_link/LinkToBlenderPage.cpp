@@ -1,7 +1,7 @@
 #include "blender_link/LinkToBlenderPage.h"
 
-#include "app/NameButton.h"
-#include "app/StyleSheet.h"
+#include "app/shared/NameButton.h"
+#include "app/shared/StyleSheet.h"
 
 #include <QPushButton>
 #include <QVBoxLayout>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/SubPageFrame.h"
+#include "app/shared/SubPageFrame.h"
 #include "blender_link/BlenderScan.h"
 #include "blender_link/LinkActions.h"
 

@@ -1,8 +1,7 @@
 #include "catalogue/CatalogueOperations.h"
 
-#include "app/Diagnostics.h"
-#include "app/PlatformLocations.h"
-#include "blender_link/FsPath.h"
+#include "app/shared/Diagnostics.h"
+#include "app/shared/FsPath.h"
 #include "catalogue/ContentUrls.h"
 #include "catalogue/DownloadFolder.h"
 #include "catalogue/FileWriter.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/Outcome.h"
-#include "app/System.h"
+#include "app/shared/Outcome.h"
+#include "app/shared/System.h"
 #include "catalogue/ContentClient.h"
 #include "catalogue/FileWriter.h"
 #include "catalogue/Manifest.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Outcome.h"
+#include "app/shared/Outcome.h"
 #include "catalogue/ProxyLookup.h"
 
 #include <QByteArray>

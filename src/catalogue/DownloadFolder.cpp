@@ -15,8 +15,8 @@ bool can_take_a_file(const QString& folder)
     return probe.remove();
 }
 
-} // namespace
-
+// Whether `folder` lies inside a macOS app bundle: it is, or lies below, the
+// Contents/MacOS folder of a folder named *.app.
 bool is_inside_app_bundle(const QString& folder)
 {
     const QStringList parts = QDir::fromNativeSeparators(folder).split(u'/', Qt::SkipEmptyParts);
@@ -28,6 +28,8 @@ bool is_inside_app_bundle(const QString& folder)
     }
     return false;
 }
+
+} // namespace
 
 QString download_folder(const QString& program_folder, const QString& downloads_folder)
 {

@@ -2,10 +2,6 @@
 
 #include <QString>
 
-// Whether `folder` lies inside a macOS app bundle: it is, or lies below, the
-// Contents/MacOS folder of a folder named *.app.
-bool is_inside_app_bundle(const QString& folder);
-
 // Where downloads are saved: the program folder when a file can be created
 // there and it is not inside an app bundle (a file added to a bundle breaks
 // its signature seal), otherwise `downloads_folder`, the user's Downloads

@@ -1,7 +1,7 @@
 #include "catalogue/InstallProfilesPage.h"
 
-#include "app/NameButton.h"
-#include "app/StyleSheet.h"
+#include "app/shared/NameButton.h"
+#include "app/shared/StyleSheet.h"
 #include "catalogue/FileUrl.h"
 #include "catalogue/ShownEntries.h"
 

@@ -1,7 +1,7 @@
 #include "catalogue/SavedFileName.h"
 
-#include "app/Diagnostics.h"
-#include "blender_link/FsPath.h"
+#include "app/shared/Diagnostics.h"
+#include "app/shared/FsPath.h"
 
 #include <QRegularExpression>
 #include <QTextBoundaryFinder>

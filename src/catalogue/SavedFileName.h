@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/Outcome.h"
-#include "app/System.h"
+#include "app/shared/Outcome.h"
+#include "app/shared/System.h"
 
 #include <QString>
 

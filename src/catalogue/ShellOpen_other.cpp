@@ -1,6 +1,6 @@
 #include "catalogue/ShellOpen.h"
 
-std::string shell_open(const std::wstring&)
+std::error_code shell_open(const std::wstring&)
 {
-    return "the Windows shell is not available on this system";
+    return std::make_error_code(std::errc::function_not_supported);
 }

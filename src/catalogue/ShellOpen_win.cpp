@@ -9,33 +9,7 @@
 #include <objbase.h>
 #include <shellapi.h>
 
-namespace {
-
-std::string describe(DWORD code)
-{
-    wchar_t* text = nullptr;
-    const DWORD length = FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    std::string utf8;
-    if (length > 0) {
-        const int size = WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), nullptr, 0,
-                                             nullptr, nullptr);
-        utf8.resize(static_cast<std::size_t>(size));
-        WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), utf8.data(), size, nullptr,
-                            nullptr);
-    }
-    LocalFree(text);
-    while (!utf8.empty() && (utf8.back() == '\n' || utf8.back() == '\r' || utf8.back() == ' '))
-        utf8.pop_back();
-    if (utf8.empty())
-        utf8 = "the shell could not open the file (error " + std::to_string(code) + ")";
-    return utf8;
-}
-
-} // namespace
-
-std::string shell_open(const std::wstring& target)
+std::error_code shell_open(const std::wstring& target)
 {
     // Shell extensions that handle the open may be COM objects, which want COM
     // on the calling thread; the GUI thread has it already, and then this only
@@ -56,5 +30,7 @@ std::string shell_open(const std::wstring& target)
 
     if (SUCCEEDED(com))
         CoUninitialize();
-    return opened ? std::string() : describe(error);
+    if (opened)
+        return {};
+    return {static_cast<int>(error), std::system_category()};
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Diagnostics.h"
+#include "app/shared/Diagnostics.h"
 
 #include <QString>
 

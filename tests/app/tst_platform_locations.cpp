@@ -1,7 +1,7 @@
 #include "app/AccountFolders.h"
 #include "app/PlatformLocations.h"
-#include "app/System.h"
-#include "blender_link/FsPath.h"
+#include "app/shared/System.h"
+#include "app/shared/FsPath.h"
 
 #include <QDir>
 #include <QFileInfo>

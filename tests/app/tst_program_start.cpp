@@ -1,4 +1,4 @@
-#include "app/System.h"
+#include "app/shared/System.h"
 
 #include <QProcess>
 #include <QTest>

@@ -1,6 +1,6 @@
-#include "app/System.h"
+#include "app/shared/System.h"
 #include "blender_link/BlenderScan.h"
-#include "blender_link/FsPath.h"
+#include "app/shared/FsPath.h"
 #include "support/Links.h"
 #include "support/StdoutCapture.h"
 

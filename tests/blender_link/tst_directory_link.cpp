@@ -1,5 +1,5 @@
 #include "blender_link/DirectoryLink.h"
-#include "blender_link/FsPath.h"
+#include "app/shared/FsPath.h"
 #include "support/Links.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "blender_link/FsPath.h"
+#include "app/shared/FsPath.h"
 #include "catalogue/FileWriter.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "app/System.h"
+#include "app/shared/System.h"
 #include "catalogue/CatalogueOperations.h"
 #include "catalogue/ContentUrls.h"
 #include "support/OpenStandIn.h"

@@ -1,5 +1,5 @@
 #include "app/App.h"
-#include "app/System.h"
+#include "app/shared/System.h"
 #include "catalogue/CatalogueOperations.h"
 #include "catalogue/ContentUrls.h"
 #include "catalogue/FileUrl.h"

@@ -1,4 +1,4 @@
-#include "app/System.h"
+#include "app/shared/System.h"
 #include "catalogue/SavedFileName.h"
 
 #include <QTest>

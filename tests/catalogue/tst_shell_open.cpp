@@ -1,4 +1,4 @@
-#include "app/System.h"
+#include "app/shared/System.h"
 #include "catalogue/ShellOpen.h"
 
 #include <QDir>
@@ -9,7 +9,7 @@
 #include <system_error>
 
 // The Windows shell's open action, where it exists: a refusal comes back as
-// the system's own sentence for its error code, with no dialog on screen.
+// the system's own error code, with no dialog on screen.
 class TestShellOpen : public QObject {
     Q_OBJECT
 
@@ -47,10 +47,9 @@ void TestShellOpen::failure_reads_as_the_system_says()
         QVERIFY(file.open(QIODevice::WriteOnly));
     }
 
-    const std::string reason = shell_open(path.toStdWString());
-
-    QCOMPARE(QString::fromStdString(reason),
-             QString::fromStdString(std::system_category().message(system_error)));
+    const std::error_code error = shell_open(path.toStdWString());
+    QCOMPARE(error.value(), system_error);
+    QVERIFY(error.category() == std::system_category());
 }
 
 QTEST_GUILESS_MAIN(TestShellOpen)

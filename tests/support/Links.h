@@ -1,7 +1,7 @@
 #pragma once
 
 #include "blender_link/DirectoryLink.h"
-#include "blender_link/FsPath.h"
+#include "app/shared/FsPath.h"
 
 #include <QFileInfo>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "app/Diagnostics.h"
+#include "app/shared/Diagnostics.h"
 
 #include <cstdio>
 

@@ -11,3 +11,8 @@ System system_named(const QString& name);
 
 // The system this program runs on.
 System current_system();
+
+// What the program says, at start-up and instead of a hand-off, on a system it
+// does not support.
+inline const QString unsupported_system_notice =
+    QStringLiteral("Only Windows and MacOS are supported!");

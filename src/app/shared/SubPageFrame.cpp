@@ -1,7 +1,7 @@
-#include "app/SubPageFrame.h"
+#include "app/shared/SubPageFrame.h"
 
-#include "app/DownloadProgress.h"
-#include "app/StyleSheet.h"
+#include "app/shared/DownloadProgress.h"
+#include "app/shared/StyleSheet.h"
 
 #include <QLabel>
 #include <QMouseEvent>

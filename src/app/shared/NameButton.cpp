@@ -1,6 +1,6 @@
-#include "app/NameButton.h"
+#include "app/shared/NameButton.h"
 
-#include "app/SubPageFrame.h"
+#include "app/shared/SubPageFrame.h"
 
 #include <QStyleOptionButton>
 #include <QStylePainter>

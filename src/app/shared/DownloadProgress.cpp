@@ -1,4 +1,4 @@
-#include "app/DownloadProgress.h"
+#include "app/shared/DownloadProgress.h"
 
 #include <QLocale>
 

@@ -1,4 +1,4 @@
-#include "app/StyleSheet.h"
+#include "app/shared/StyleSheet.h"
 
 const QString app_style_sheet = QStringLiteral(R"(QWidget {
     background-color: #3f3f3f;
