@@ -29,7 +29,9 @@ private slots:
 void TestShutdownSignals::a_signal_ends_the_download_cleanly_data()
 {
     QTest::addColumn<int>("signal_number");
-#ifndef _WIN32
+#ifdef _WIN32
+    QTest::newRow("Windows") << 0;
+#else
     QTest::newRow("SIGTERM") << int(SIGTERM);
     QTest::newRow("SIGINT") << int(SIGINT);
     QTest::newRow("SIGHUP") << int(SIGHUP);
