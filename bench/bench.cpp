@@ -47,7 +47,7 @@ AppEnvironment quiet_environment(const QString& origin, const char* ca_file)
 {
     AppEnvironment environment(std::nullopt, System::other);
     environment.content_origin = origin;
-    environment.transfer_limits.ca_file = QFile::decodeName(ca_file);
+    environment.catalogue.transfer.trusted_authorities = QFile::decodeName(ca_file);
     return environment;
 }
 
@@ -176,7 +176,7 @@ int download(int argc, char* argv[])
     QApplication application(argc, argv);
     QTemporaryDir program;
     AppEnvironment environment = quiet_environment(QString(), argv[2]);
-    environment.program_folder = program.path();
+    environment.catalogue.program_folder = program.path();
     App window(environment);
 
     const long before = status_kib("VmHWM:");
@@ -212,7 +212,7 @@ int shown_download(int argc, char* argv[])
     QApplication application(argc, argv);
     QTemporaryDir program;
     AppEnvironment environment = quiet_environment(QString::fromLocal8Bit(argv[3]), argv[2]);
-    environment.program_folder = program.path();
+    environment.catalogue.program_folder = program.path();
     App window(environment);
     window.show();
     window.show_install_icons();

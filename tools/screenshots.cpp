@@ -64,7 +64,7 @@ int main(int argc, char* argv[])
     AppEnvironment environment(PlatformLocations{blender, plugin, QString()}, System::macos);
     if (argc == 4) {
         environment.content_origin = QString::fromLocal8Bit(argv[2]);
-        environment.transfer_limits.ca_file = QFile::decodeName(argv[3]);
+        environment.catalogue.transfer.trusted_authorities = QFile::decodeName(argv[3]);
     }
     App window(environment);
     window.show();

@@ -21,17 +21,13 @@ namespace {
 
 CatalogueSettings catalogue_settings_of(const AppEnvironment& environment)
 {
-    CatalogueSettings settings;
+    // The environment's own record, with the system and the Stream Deck app
+    // that the environment settled.
+    CatalogueSettings settings = environment.catalogue;
     settings.system = environment.system;
+    settings.stream_deck_app.reset();
     if (environment.locations)
         settings.stream_deck_app = environment.locations->stream_deck_app;
-    settings.program_folder = environment.program_folder;
-    settings.downloads_folder = environment.downloads_folder;
-    settings.open_command = environment.open_command;
-    settings.shell_open = environment.shell_open;
-    settings.hand_off_wait = environment.hand_off_wait;
-    settings.transfer_limits = environment.transfer_limits;
-    settings.temporary_files = environment.temporary_files;
     return settings;
 }
 

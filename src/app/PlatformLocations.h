@@ -41,4 +41,3 @@ LocationSources location_sources_of_this_process(System system);
 // process's lifetime. The first call on an unsupported system prints the notice,
 // which is why start-up makes that call before the GUI exists.
 const std::optional<PlatformLocations>& settled_platform_locations();
-

@@ -7,6 +7,7 @@
 #include "catalogue/FileWriter.h"
 #include "catalogue/LocalWait.h"
 #include "catalogue/SavedFileName.h"
+#include "catalogue/ShellOpen.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -133,6 +134,13 @@ private:
 
 } // namespace
 
+Outcome<> open_with_the_windows_shell(const QString& target)
+{
+    if (const std::error_code error = shell_open(target.toStdWString()))
+        return Failure{system_error_text(error)};
+    return {};
+}
+
 CatalogueOperations::CatalogueOperations(CatalogueSettings given) : settings(std::move(given)) {}
 
 CatalogueOperations::~CatalogueOperations() = default;
@@ -140,7 +148,7 @@ CatalogueOperations::~CatalogueOperations() = default;
 ContentClient& CatalogueOperations::client()
 {
     if (!content_client)
-        content_client = std::make_unique<ContentClient>(settings.transfer_limits);
+        content_client = std::make_unique<ContentClient>(settings.transfer);
     return *content_client;
 }
 

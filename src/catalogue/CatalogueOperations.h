@@ -13,7 +13,12 @@
 #include <memory>
 #include <optional>
 
-// What the catalogue takes from the computer it runs on.
+// The Windows shell's open action, as the catalogue hands files over on Windows.
+Outcome<> open_with_the_windows_shell(const QString& target);
+
+// What the catalogue takes from the computer it runs on. Each default is the
+// program's own; the program changes only the folders (and App sets the system
+// and the Stream Deck app from its locations), tests change what they need.
 struct CatalogueSettings {
     // How saved files are named and handed over.
     System system = System::other;
@@ -26,10 +31,10 @@ struct CatalogueSettings {
     // The macOS command that opens an application or a file.
     QString open_command = QStringLiteral("/usr/bin/open");
     // The Windows shell's open action.
-    std::function<Outcome<>(const QString& target)> shell_open;
+    std::function<Outcome<>(const QString& target)> shell_open = open_with_the_windows_shell;
     // The pause between starting the Stream Deck app and handing it a file.
     std::chrono::milliseconds hand_off_wait{3000};
-    TransferLimits transfer_limits;
+    TransferSettings transfer;
     // The kind of temporary file downloads are written to; tests force the
     // named kind that macOS uses.
     FileWriter::Temporary temporary_files = FileWriter::Temporary::best;

@@ -219,7 +219,7 @@ private:
 class ContentClient::Transfer {
 public:
     Transfer(const QString& address, const RequestHeaders& headers, qint64 largest_body,
-             const TransferLimits& bounds)
+             const TransferSettings& setup)
         : easy(curl_easy_init()), url(address), size_limit(largest_body)
     {
         for (const QByteArray& header : headers)
@@ -232,7 +232,7 @@ public:
         if (!has_accept)
             header_list = curl_slist_append(header_list, "Accept:");
         error_text[0] = '\0';
-        configure(bounds);
+        configure(setup);
     }
 
     ~Transfer()
@@ -362,7 +362,7 @@ private:
                                   .arg(QString::fromUtf8(curl_easy_strerror(code)))};
     }
 
-    void configure(const TransferLimits& bounds)
+    void configure(const TransferSettings& setup)
     {
         if (!easy) {
             refused = Failure{QStringLiteral("libcurl could not start a transfer")};
@@ -392,13 +392,13 @@ private:
         set(CURLOPT_SSL_VERIFYHOST, 2L);
         if (revocation_checked_best_effort())
             set(CURLOPT_SSL_OPTIONS, long{CURLSSLOPT_REVOKE_BEST_EFFORT});
-        if (!bounds.ca_file.isEmpty()) {
-            ca_file = bounds.ca_file.toUtf8();
+        if (!setup.trusted_authorities.isEmpty()) {
+            ca_file = setup.trusted_authorities.toUtf8();
             set(CURLOPT_CAINFO, ca_file.constData());
         }
-        set(CURLOPT_CONNECTTIMEOUT, static_cast<long>(bounds.connect_timeout.count()));
+        set(CURLOPT_CONNECTTIMEOUT, static_cast<long>(setup.limits.connect_timeout.count()));
         set(CURLOPT_LOW_SPEED_LIMIT, 1L);
-        set(CURLOPT_LOW_SPEED_TIME, static_cast<long>(bounds.stall_time.count()));
+        set(CURLOPT_LOW_SPEED_TIME, static_cast<long>(setup.limits.stall_time.count()));
         set(CURLOPT_HTTPHEADER, header_list);
         set(CURLOPT_NOSIGNAL, 1L);
         // Ending a transfer whose threaded name lookup still runs would join the
@@ -573,7 +573,7 @@ void ContentClient::start_up_before_threads()
     initialise_curl_once();
 }
 
-ContentClient::ContentClient(TransferLimits bounds) : limits(std::move(bounds))
+ContentClient::ContentClient(TransferSettings given) : settings(std::move(given))
 {
     initialise_curl_once();
     driver = std::make_unique<Driver>();
@@ -586,7 +586,7 @@ Outcome<> ContentClient::run(Transfer& transfer)
     if (transfer.setup_failure())
         return *transfer.setup_failure();
     const std::optional<QList<ProxyRoute>> routes = proxy_routes_for(
-        transfer.address(), limits.proxy_query ? limits.proxy_query : system_proxies_for);
+        transfer.address(), settings.proxy_query ? settings.proxy_query : system_proxies_for);
     if (!routes)
         return transfer.outcome(std::nullopt);
     // The routes in the system's order, as browsers take them: the next one
@@ -609,7 +609,7 @@ Outcome<> ContentClient::run(Transfer& transfer)
 
 Outcome<QByteArray> ContentClient::fetch(const QString& url, const RequestHeaders& headers)
 {
-    Transfer transfer(url, headers, limits.manifest_size, limits);
+    Transfer transfer(url, headers, settings.limits.manifest_size, settings);
     QByteArray body;
     transfer.body_sink = [&body](QByteArrayView piece) -> Outcome<> {
         body.append(piece);
@@ -624,7 +624,7 @@ Outcome<> ContentClient::download(const QString& url, const RequestHeaders& head
                                   DownloadTarget& target,
                                   const std::function<void(TransferProgress)>& progress)
 {
-    Transfer transfer(url, headers, limits.download_size, limits);
+    Transfer transfer(url, headers, settings.limits.download_size, settings);
     transfer.whole_file_wanted = true;
     bool opened = false;
     transfer.body_sink = [&target, &opened](QByteArrayView piece) -> Outcome<> {

@@ -13,7 +13,7 @@
 #include <memory>
 
 // The bounds every transfer is held to. The program uses the defaults; tests
-// shorten the waits, lower the sizes and bring their own certificate authority.
+// shorten the waits and lower the sizes.
 struct TransferLimits {
     // A connection, TLS handshake included, not made within this ends.
     std::chrono::seconds connect_timeout{30};
@@ -21,10 +21,16 @@ struct TransferLimits {
     std::chrono::seconds stall_time{30};
     qint64 manifest_size = qint64(1) << 20;
     qint64 download_size = qint64(2) << 30;
-    // PEM file of the authorities to trust instead of the system's store.
-    QString ca_file;
-    // Where the proxies for an address come from: the system's settings when
-    // empty; tests give lists of their own.
+};
+
+// How transfers are made: their bounds, whom they trust, and where the proxies
+// for an address come from.
+struct TransferSettings {
+    TransferLimits limits;
+    // A PEM file of the authorities to trust instead of the system's store;
+    // empty for the system's. Tests bring the test server's own authority.
+    QString trusted_authorities;
+    // The system's settings when empty; tests give lists of their own.
     SystemProxyQuery proxy_query;
 };
 
@@ -56,7 +62,7 @@ using RequestHeaders = QList<QByteArray>;
 // system's proxy for the address is used.
 class ContentClient {
 public:
-    explicit ContentClient(TransferLimits limits = {});
+    explicit ContentClient(TransferSettings settings = {});
     ~ContentClient();
 
     // curl's global start-up, now, where the running libcurl is not safe to
@@ -83,6 +89,6 @@ private:
 
     Outcome<> run(Transfer& transfer);
 
-    TransferLimits limits;
+    TransferSettings settings;
     std::unique_ptr<Driver> driver;
 };

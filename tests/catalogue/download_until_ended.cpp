@@ -23,13 +23,13 @@ int main(int argc, char* argv[])
         [&] {
             AppEnvironment environment = AppEnvironment::of_this_computer();
             environment.content_origin = origin;
-            environment.transfer_limits.ca_file = ca_file;
-            environment.transfer_limits.stall_time = std::chrono::seconds(60);
-            environment.program_folder = program_folder;
+            environment.catalogue.transfer.trusted_authorities = ca_file;
+            environment.catalogue.transfer.limits.stall_time = std::chrono::seconds(60);
+            environment.catalogue.program_folder = program_folder;
             environment.system = System::macos;
-            environment.open_command = QStringLiteral("/bin/true");
+            environment.catalogue.open_command = QStringLiteral("/bin/true");
             // The named temporary file, as on macOS: the one a kill could leave.
-            environment.temporary_files = FileWriter::Temporary::named;
+            environment.catalogue.temporary_files = FileWriter::Temporary::named;
             return environment;
         },
         [&](App& window) {

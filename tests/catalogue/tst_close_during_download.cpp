@@ -40,7 +40,7 @@ void TestCloseDuringDownload::the_transfer_ends_and_the_window_closes()
         file.write("earlier copy");
     }
     AppEnvironment environment = catalogue_environment(server, program.path(), open);
-    environment.transfer_limits.stall_time = std::chrono::seconds(60);
+    environment.catalogue.transfer.limits.stall_time = std::chrono::seconds(60);
     App app(environment);
     app.show();
     QVERIFY(QTest::qWaitForWindowExposed(&app));

@@ -46,8 +46,8 @@ private:
     CatalogueOperations& catalogue(const SystemProxyQuery& proxies = {})
     {
         CatalogueSettings settings;
-        settings.transfer_limits = test_transfer_limits(*server);
-        settings.transfer_limits.proxy_query = proxies;
+        settings.transfer = test_transfer_settings(*server);
+        settings.transfer.proxy_query = proxies;
         operations = std::make_unique<CatalogueOperations>(settings);
         return *operations;
     }

@@ -33,7 +33,7 @@ void TestQuitDuringWait::a_download_ends_as_a_failure_and_leaves_nothing()
     OpenStandIn open(stand_in.path());
     CatalogueSettings settings = catalogue_settings(server, program.path(), open);
     // No stall limit cuts the wait short: only the quit request ends it.
-    settings.transfer_limits.stall_time = std::chrono::seconds(60);
+    settings.transfer.limits.stall_time = std::chrono::seconds(60);
     CatalogueOperations catalogue(settings);
     const QString url = resolve_file_url(content_urls_for(server.origin()).icons_url,
                                          QStringLiteral("Pack.streamDeckIconPack"));

@@ -125,7 +125,7 @@ CatalogueOperations& TestSaveAndOpenFile::catalogue(System system,
 {
     CatalogueSettings settings = catalogue_settings(*server, program(), *open, hand_off_wait);
     if (download_limit > 0)
-        settings.transfer_limits.download_size = download_limit;
+        settings.transfer.limits.download_size = download_limit;
     settings.system = system;
     settings.downloads_folder = downloads;
     settings.shell_open = [this](const QString& target) -> Outcome<> {
@@ -747,9 +747,9 @@ void TestSaveAndOpenFile::the_real_wait_is_three_seconds()
     environment.locations = PlatformLocations{QString(), QString(), stream_deck_app()};
     environment.system = System::macos;
     environment.content_origin = server->origin();
-    environment.program_folder = program();
-    environment.open_command = open->command();
-    environment.transfer_limits.ca_file = server->ca_file();
+    environment.catalogue.program_folder = program();
+    environment.catalogue.open_command = open->command();
+    environment.catalogue.transfer.trusted_authorities = server->ca_file();
     App window(environment);
 
     StdoutCapture output;
@@ -772,9 +772,9 @@ void TestSaveAndOpenFile::the_real_stall_limit_is_30_seconds()
     AppEnvironment environment = AppEnvironment::of_this_computer();
     environment.system = System::macos;
     environment.content_origin = server->origin();
-    environment.program_folder = program();
-    environment.open_command = open->command();
-    environment.transfer_limits.ca_file = server->ca_file();
+    environment.catalogue.program_folder = program();
+    environment.catalogue.open_command = open->command();
+    environment.catalogue.transfer.trusted_authorities = server->ca_file();
     App window(environment);
 
     StdoutCapture output;

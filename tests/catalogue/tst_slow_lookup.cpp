@@ -49,7 +49,7 @@ TestSlowLookup::download_from_the_slow_name(std::chrono::seconds connect_limit,
     CatalogueSettings settings;
     settings.system = System::macos;
     settings.program_folder = program.path();
-    settings.transfer_limits.connect_timeout = connect_limit;
+    settings.transfer.limits.connect_timeout = connect_limit;
     CatalogueOperations operations(settings);
 
     QElapsedTimer since_tick;
@@ -89,7 +89,7 @@ void TestSlowLookup::the_program_s_own_connect_limit_is_30_seconds()
 {
     qputenv("SLOW_LOOKUP_SECONDS", "40");
     const std::chrono::seconds own_limit =
-        AppEnvironment::of_this_computer().transfer_limits.connect_timeout;
+        AppEnvironment::of_this_computer().catalogue.transfer.limits.connect_timeout;
     StdoutCapture output;
     const auto [elapsed, longest_gap] = download_from_the_slow_name(own_limit, {});
     qunsetenv("SLOW_LOOKUP_SECONDS");

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "blender_link/DirectoryLink.h"
 #include "app/shared/FsPath.h"
+#include "blender_link/DirectoryLink.h"
 
 #include <QFileInfo>
 #include <QString>

@@ -55,13 +55,13 @@ void OpenStandIn::set_exit_statuses(const QList<int>& statuses)
         file.write(QByteArray::number(status) + '\n');
 }
 
-TransferLimits test_transfer_limits(const TestServer& server)
+TransferSettings test_transfer_settings(const TestServer& server)
 {
-    TransferLimits limits;
-    limits.ca_file = server.ca_file();
-    limits.connect_timeout = std::chrono::seconds(2);
-    limits.stall_time = std::chrono::seconds(1);
-    return limits;
+    TransferSettings settings;
+    settings.trusted_authorities = server.ca_file();
+    settings.limits.connect_timeout = std::chrono::seconds(2);
+    settings.limits.stall_time = std::chrono::seconds(1);
+    return settings;
 }
 
 CatalogueSettings catalogue_settings(const TestServer& server, const QString& program_folder,
@@ -74,7 +74,7 @@ CatalogueSettings catalogue_settings(const TestServer& server, const QString& pr
     settings.program_folder = program_folder;
     settings.open_command = open.command();
     settings.hand_off_wait = hand_off_wait;
-    settings.transfer_limits = test_transfer_limits(server);
+    settings.transfer = test_transfer_settings(server);
     return settings;
 }
 
@@ -85,9 +85,9 @@ AppEnvironment catalogue_environment(const TestServer& server, const QString& pr
     AppEnvironment environment(PlatformLocations{QString(), QString(), test_stream_deck_app},
                                System::macos);
     environment.content_origin = server.origin();
-    environment.program_folder = program_folder;
-    environment.open_command = open.command();
-    environment.hand_off_wait = hand_off_wait;
-    environment.transfer_limits = test_transfer_limits(server);
+    environment.catalogue.program_folder = program_folder;
+    environment.catalogue.open_command = open.command();
+    environment.catalogue.hand_off_wait = hand_off_wait;
+    environment.catalogue.transfer = test_transfer_settings(server);
     return environment;
 }

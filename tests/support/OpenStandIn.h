@@ -29,9 +29,9 @@ private:
 // The Stream Deck app's place in every catalogue test.
 inline const QString test_stream_deck_app = QStringLiteral("/Applications/Elgato Stream Deck.app");
 
-// Transfer limits for tests: the server's own authority trusted, and waits of a
+// Transfers for tests: the server's own authority trusted, and waits of a
 // second or two instead of half a minute.
-TransferLimits test_transfer_limits(const TestServer& server);
+TransferSettings test_transfer_settings(const TestServer& server);
 
 // The catalogue's settings on macOS, saving into `program_folder` and opening
 // through `open`, with short waits; transfers trust `server`.
