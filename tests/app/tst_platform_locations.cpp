@@ -1,7 +1,8 @@
 #include "app/AccountFolders.h"
 #include "app/PlatformLocations.h"
-#include "app/shared/System.h"
 #include "app/shared/FsPath.h"
+#include "app/shared/System.h"
+#include "support/EnvironmentVariable.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -9,35 +10,6 @@
 #include <QTest>
 
 namespace {
-
-// Sets or unsets an environment variable for as long as it lives, then puts
-// back what was there.
-class EnvironmentVariable {
-public:
-    EnvironmentVariable(const char* variable, const std::optional<QString>& value)
-        : name(variable),
-          before(qEnvironmentVariableIsSet(variable) ? std::optional<QByteArray>(qgetenv(variable))
-                                                     : std::nullopt)
-    {
-        if (value)
-            qputenv(name, value->toUtf8());
-        else
-            qunsetenv(name);
-    }
-    ~EnvironmentVariable()
-    {
-        if (before)
-            qputenv(name, *before);
-        else
-            qunsetenv(name);
-    }
-    EnvironmentVariable(const EnvironmentVariable&) = delete;
-    EnvironmentVariable& operator=(const EnvironmentVariable&) = delete;
-
-private:
-    const char* name;
-    std::optional<QByteArray> before;
-};
 
 QString account_home()
 {

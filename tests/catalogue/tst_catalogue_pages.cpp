@@ -347,7 +347,7 @@ void TestCataloguePages::a_download_shows_its_progress_at_the_foot_of_the_page()
     server->serve(icons_manifest, R"({"Slow Pack": "Slow Pack.streamDeckIconPack"})");
     // Eight pieces, 0.4 s apart.
     server->serve(QStringLiteral("/attachments/icons/Slow%20Pack.streamDeckIconPack"),
-                  TestServer::Answer(200, QByteArray(64 * 1024, 'p'), QStringLiteral("trickle")));
+                  TestServer::Answer(200, QByteArray(64 * 1024, 'p'), TestServer::Mode::trickle));
     QWidget* page = visit(QStringLiteral("Install Icon Packs"));
     QVERIFY(page);
     auto* bar = page->findChild<QProgressBar*>();
@@ -403,7 +403,7 @@ void TestCataloguePages::an_accessibility_press_during_a_download_does_nothing()
     server->serve(icons_manifest, R"({"Slow Pack": "Slow Pack.streamDeckIconPack",
                                      "Other Pack": "Other Pack.streamDeckIconPack"})");
     server->serve(QStringLiteral("/attachments/icons/Slow%20Pack.streamDeckIconPack"),
-                  TestServer::Answer(200, QByteArray(8 * 1024, 's'), QStringLiteral("trickle")));
+                  TestServer::Answer(200, QByteArray(8 * 1024, 's'), TestServer::Mode::trickle));
     server->serve(QStringLiteral("/attachments/icons/Other%20Pack.streamDeckIconPack"),
                   "other pack");
     QWidget* page = visit(QStringLiteral("Install Icon Packs"));

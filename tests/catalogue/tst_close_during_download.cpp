@@ -30,7 +30,7 @@ void TestCloseDuringDownload::the_transfer_ends_and_the_window_closes()
                  R"({"Big Pack": "Big Pack.streamDeckIconPack"})");
     // A byte every two seconds: the download would run for minutes.
     server.serve(QStringLiteral("/attachments/icons/Big%20Pack.streamDeckIconPack"),
-                 TestServer::Answer(200, QByteArray(100, 'x'), QStringLiteral("drip")));
+                 TestServer::Answer(200, QByteArray(100, 'x'), TestServer::Mode::drip));
     QTemporaryDir program;
     OpenStandIn open(program.path());
     const QString earlier = program.path() + QStringLiteral("/Big Pack.streamDeckIconPack");

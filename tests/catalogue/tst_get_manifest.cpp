@@ -1,6 +1,7 @@
 #include "app/shared/System.h"
 #include "catalogue/CatalogueOperations.h"
 #include "catalogue/ContentUrls.h"
+#include "support/EnvironmentVariable.h"
 #include "support/OpenStandIn.h"
 #include "support/StdoutCapture.h"
 #include "support/TestServer.h"
@@ -95,15 +96,15 @@ void TestGetManifest::success_keeps_member_order_and_sends_the_headers()
 
 void TestGetManifest::answer_framings_data()
 {
-    QTest::addColumn<QString>("mode");
-    QTest::newRow("Content-Length") << QStringLiteral("normal");
-    QTest::newRow("chunked, with extensions and a trailer") << QStringLiteral("chunked");
-    QTest::newRow("up to the end of the connection") << QStringLiteral("close");
+    QTest::addColumn<TestServer::Mode>("mode");
+    QTest::newRow("Content-Length") << TestServer::Mode::normal;
+    QTest::newRow("chunked, with extensions and a trailer") << TestServer::Mode::chunked;
+    QTest::newRow("up to the end of the connection") << TestServer::Mode::close;
 }
 
 void TestGetManifest::answer_framings()
 {
-    QFETCH(QString, mode);
+    QFETCH(TestServer::Mode, mode);
     const QByteArray body = R"({"Category": {"Device": {"Profile": "a.streamDeckProfile"}}})";
     server->serve(manifest_path, TestServer::Answer(200, body, mode));
     const QString url = manifest_url(server->origin());
@@ -119,7 +120,7 @@ void TestGetManifest::an_answer_that_keeps_coming_is_waited_for()
     // The time limit is for silence, not for the whole answer: this one takes
     // over three times the limit, with no pause as long as it.
     const QByteArray body = R"({"Category": {"Device": {"Profile": "a.streamDeckProfile"}}})";
-    server->serve(manifest_path, TestServer::Answer(200, body, QStringLiteral("trickle")));
+    server->serve(manifest_path, TestServer::Answer(200, body, TestServer::Mode::trickle));
     const QString url = manifest_url(server->origin());
 
     StdoutCapture output;
@@ -178,7 +179,7 @@ void TestGetManifest::failures_data()
     };
     const QByteArray deepest_allowed = QByteArray(64, '[') + QByteArray(64, ']');
     const QByteArray one_level_deeper = QByteArray(65, '[') + QByteArray(65, ']');
-    Answer endless(200, {}, QStringLiteral("endless"));
+    Answer endless(200, {}, TestServer::Mode::endless);
 
     QTest::newRow("error status") << QStringLiteral("https") << Answer(404, "{}")
                                   << retrieve + QStringLiteral("404 Not Found") << 1;
@@ -209,15 +210,15 @@ void TestGetManifest::failures_data()
         << QStringLiteral("https") << endless
         << retrieve + QStringLiteral("the answer is larger than 1 MiB") << 1;
     QTest::newRow("body cut short")
-        << QStringLiteral("https") << Answer(200, "{\"a\": {}}", QStringLiteral("cut"))
+        << QStringLiteral("https") << Answer(200, "{\"a\": {}}", TestServer::Mode::cut)
         << retrieve + QStringLiteral("transfer closed with \\d+ bytes remaining to read") << 1;
     QTest::newRow("silence") << QStringLiteral("https")
-                             << Answer(200, "{}", QStringLiteral("silence")) << too_slow << 1;
+                             << Answer(200, "{}", TestServer::Mode::silence) << too_slow << 1;
     QTest::newRow("a byte every two seconds")
-        << QStringLiteral("https") << Answer(200, "{\"a\": 1}", QStringLiteral("drip")) << too_slow
+        << QStringLiteral("https") << Answer(200, "{\"a\": 1}", TestServer::Mode::drip) << too_slow
         << 1;
     QTest::newRow("interim answers without end")
-        << QStringLiteral("https") << Answer(200, "{}", QStringLiteral("interim")) << too_slow << 1;
+        << QStringLiteral("https") << Answer(200, "{}", TestServer::Mode::interim) << too_slow << 1;
     QTest::newRow("redirect from https to http refused")
         << QStringLiteral("redirect to http") << Answer(200, "{}")
         << retrieve + QStringLiteral("Protocol \"http\" .+") << 1;
@@ -294,7 +295,7 @@ void TestGetManifest::failures()
 
 void TestGetManifest::wait_cursor_while_fetching()
 {
-    server->serve(manifest_path, TestServer::Answer(200, "{}", QStringLiteral("silence")));
+    server->serve(manifest_path, TestServer::Answer(200, "{}", TestServer::Mode::silence));
     const QString url = manifest_url(server->origin());
 
     std::optional<Qt::CursorShape> during;
@@ -314,19 +315,14 @@ void TestGetManifest::the_system_proxy_is_used()
     // Windows and macOS keep theirs in system settings that a test should not change.
     if (current_system() != System::other)
         QSKIP("the proxy comes from system settings here, not from https_proxy");
-    const QByteArray saved = qgetenv("https_proxy");
-    qputenv("https_proxy", server->proxy_address().toUtf8());
-    qunsetenv("no_proxy");
-    qunsetenv("NO_PROXY");
+    const EnvironmentVariable https_proxy("https_proxy", server->proxy_address());
+    const EnvironmentVariable no_proxy("no_proxy", std::nullopt);
+    const EnvironmentVariable no_proxy_upper("NO_PROXY", std::nullopt);
     server->serve(manifest_path, R"({"Through the proxy": {}})");
     const QString url = manifest_url(server->origin());
 
     StdoutCapture output;
     const auto manifest = catalogue().get_manifest(url);
-    if (saved.isNull())
-        qunsetenv("https_proxy");
-    else
-        qputenv("https_proxy", saved);
     QVERIFY2(manifest, qPrintable(output.lines().join(u'\n')));
     QCOMPARE(manifest->json_text(), QStringLiteral(R"({"Through the proxy":{}})"));
 

@@ -27,7 +27,7 @@ void TestQuitDuringWait::a_download_ends_as_a_failure_and_leaves_nothing()
     TestServer server;
     QVERIFY(server.ready());
     server.serve(QStringLiteral("/attachments/icons/Pack.streamDeckIconPack"),
-                 TestServer::Answer(200, "x", QStringLiteral("silence")));
+                 TestServer::Answer(200, "x", TestServer::Mode::silence));
     QTemporaryDir program;
     QTemporaryDir stand_in;
     OpenStandIn open(stand_in.path());

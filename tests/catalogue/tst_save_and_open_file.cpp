@@ -293,23 +293,23 @@ void TestSaveAndOpenFile::failed_download_keeps_the_earlier_copy_data()
     QTest::newRow("error status") << TestServer::Answer(404, "gone")
                                   << QStringLiteral("404 Not Found") << qint64(0);
     QTest::newRow("body cut short")
-        << TestServer::Answer(200, QByteArray(100000, 'x'), QStringLiteral("cut"))
+        << TestServer::Answer(200, QByteArray(100000, 'x'), TestServer::Mode::cut)
         << QStringLiteral("transfer closed with 100001 bytes remaining to read") << qint64(0);
-    QTest::newRow("no answer") << TestServer::Answer(200, "x", QStringLiteral("silence"))
+    QTest::newRow("no answer") << TestServer::Answer(200, "x", TestServer::Mode::silence)
                                << QStringLiteral("Operation too slow. Less than 1 bytes/sec "
                                                  "transferred the last 1 seconds")
                                << qint64(0);
     QTest::newRow("a byte every two seconds")
-        << TestServer::Answer(200, "xxxx", QStringLiteral("drip"))
+        << TestServer::Answer(200, "xxxx", TestServer::Mode::drip)
         << QStringLiteral("Operation too slow. Less than 1 bytes/sec "
                           "transferred the last 1 seconds")
         << qint64(0);
-    TestServer::Answer announced_too_large(200, {}, QStringLiteral("generated"));
+    TestServer::Answer announced_too_large(200, {}, TestServer::Mode::generated);
     announced_too_large.size = (qint64(2) << 30) + 1;
     QTest::newRow("announced larger than 2 GiB")
         << announced_too_large << QStringLiteral("the answer is larger than 2 GiB") << qint64(0);
     QTest::newRow("a body without end, past the limit")
-        << TestServer::Answer(200, {}, QStringLiteral("endless"))
+        << TestServer::Answer(200, {}, TestServer::Mode::endless)
         << QStringLiteral("the answer is larger than 4 MiB") << qint64(4 << 20);
 
     // Only a "200 OK" with a body, of the length announced, is a whole file.
@@ -492,7 +492,7 @@ void TestSaveAndOpenFile::whole_answers_are_saved_data()
                                    "Content-Length: 3\r\n\r\n4\r\n1234\r\n3\r\n567\r\n0\r\n\r\n")
         << QByteArray("1234567");
     QTest::newRow("no length, the body ends with the connection")
-        << TestServer::Answer(200, "1234567", QStringLiteral("close")) << QByteArray("1234567");
+        << TestServer::Answer(200, "1234567", TestServer::Mode::close) << QByteArray("1234567");
 }
 
 void TestSaveAndOpenFile::whole_answers_are_saved()
@@ -768,7 +768,7 @@ void TestSaveAndOpenFile::the_real_stall_limit_is_30_seconds()
     const QString value = QStringLiteral("Pack.streamDeckIconPack");
     // A byte every two seconds.
     server->serve(served_path(value),
-                  TestServer::Answer(200, QByteArray(100, 'x'), QStringLiteral("drip")));
+                  TestServer::Answer(200, QByteArray(100, 'x'), TestServer::Mode::drip));
     AppEnvironment environment = AppEnvironment::of_this_computer();
     environment.system = System::macos;
     environment.content_origin = server->origin();

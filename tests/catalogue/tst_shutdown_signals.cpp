@@ -48,7 +48,7 @@ void TestShutdownSignals::a_signal_ends_the_download_cleanly()
     QVERIFY(server.ready());
     const QString path = QStringLiteral("/attachments/icons/Pack.streamDeckIconPack");
     // A byte every two seconds: the download would run for minutes.
-    server.serve(path, TestServer::Answer(200, QByteArray(100, 'x'), QStringLiteral("drip")));
+    server.serve(path, TestServer::Answer(200, QByteArray(100, 'x'), TestServer::Mode::drip));
     QTemporaryDir folder;
     const QString earlier = folder.filePath(QStringLiteral("Pack.streamDeckIconPack"));
     {

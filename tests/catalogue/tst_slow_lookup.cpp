@@ -1,5 +1,6 @@
 #include "app/AppEnvironment.h"
 #include "catalogue/CatalogueOperations.h"
+#include "support/EnvironmentVariable.h"
 #include "support/StdoutCapture.h"
 
 #include <QElapsedTimer>
@@ -87,12 +88,11 @@ void TestSlowLookup::the_click_ends_at_the_connect_limit()
 // computer it runs on: a lookup of 40 seconds ends the click at 30.
 void TestSlowLookup::the_program_s_own_connect_limit_is_30_seconds()
 {
-    qputenv("SLOW_LOOKUP_SECONDS", "40");
+    const EnvironmentVariable lookup_seconds("SLOW_LOOKUP_SECONDS", QStringLiteral("40"));
     const std::chrono::seconds own_limit =
         AppEnvironment::of_this_computer().catalogue.transfer.limits.connect_timeout;
     StdoutCapture output;
     const auto [elapsed, longest_gap] = download_from_the_slow_name(own_limit, {});
-    qunsetenv("SLOW_LOOKUP_SECONDS");
     QVERIFY2(elapsed >= 29000 && elapsed < 34000, qPrintable(QString::number(elapsed)));
     QVERIFY2(longest_gap < 1000, qPrintable(QString::number(longest_gap)));
 }

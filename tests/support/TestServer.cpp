@@ -67,6 +67,40 @@ QByteArray TestServer::call(const QString& path, const QByteArray& post_body)
     return answer;
 }
 
+namespace {
+
+// The mode's name, as the server process reads it.
+QString mode_name(TestServer::Mode mode)
+{
+    switch (mode) {
+    case TestServer::Mode::normal:
+        return QStringLiteral("normal");
+    case TestServer::Mode::cut:
+        return QStringLiteral("cut");
+    case TestServer::Mode::silence:
+        return QStringLiteral("silence");
+    case TestServer::Mode::chunked:
+        return QStringLiteral("chunked");
+    case TestServer::Mode::close:
+        return QStringLiteral("close");
+    case TestServer::Mode::trickle:
+        return QStringLiteral("trickle");
+    case TestServer::Mode::drip:
+        return QStringLiteral("drip");
+    case TestServer::Mode::interim:
+        return QStringLiteral("interim");
+    case TestServer::Mode::endless:
+        return QStringLiteral("endless");
+    case TestServer::Mode::generated:
+        return QStringLiteral("generated");
+    case TestServer::Mode::raw:
+        return QStringLiteral("raw");
+    }
+    return QStringLiteral("normal");
+}
+
+} // namespace
+
 void TestServer::serve(const QString& path, const Answer& answer)
 {
     QJsonObject headers;
@@ -76,7 +110,7 @@ void TestServer::serve(const QString& path, const Answer& answer)
                       {QStringLiteral("status"), answer.status},
                       {QStringLiteral("headers"), headers},
                       {QStringLiteral("body_base64"), QString::fromLatin1(answer.body.toBase64())},
-                      {QStringLiteral("mode"), answer.mode},
+                      {QStringLiteral("mode"), mode_name(answer.mode)},
                       {QStringLiteral("size"), answer.size},
                       {QStringLiteral("announce_size"), answer.announce_size}};
     if (!answer.reason.isEmpty())

@@ -15,16 +15,31 @@ class TestServer {
 public:
     TestServer();
 
+    // How the server sends an answer.
+    enum class Mode {
+        normal,    // with its Content-Length
+        cut,       // a Content-Length of twice the body, half of that sent, then hung up
+        silence,   // no answer at all
+        chunked,   // chunks of up to 7 bytes, with extensions and a trailer
+        close,     // no length: the body ends with the connection
+        trickle,   // the body in eight pieces, 0.4 s apart
+        drip,      // one byte every 2 s
+        interim,   // "100 Continue" every 0.3 s and never a final answer
+        endless,   // a chunked body without end
+        generated, // `size` zero bytes, made on the fly
+        raw,       // see raw()
+    };
+
     struct Answer {
-        Answer(int status_code, QByteArray content, QString how = QStringLiteral("normal"))
-            : status(status_code), body(std::move(content)), mode(std::move(how))
+        Answer(int status_code, QByteArray content, Mode how = Mode::normal)
+            : status(status_code), body(std::move(content)), mode(how)
         {
         }
         // `whole_answer` sent as it stands, status line, headers and body,
         // then the connection closed: for answers no ordinary server sends.
         static Answer raw(QByteArray whole_answer)
         {
-            return Answer(0, std::move(whole_answer), QStringLiteral("raw"));
+            return Answer(0, std::move(whole_answer), Mode::raw);
         }
         // A redirect to `location`.
         static Answer redirect(int status, const QString& location)
@@ -36,13 +51,7 @@ public:
 
         int status;
         QByteArray body;
-        // "normal"; "cut": body cut short; "silence": no answer; "chunked";
-        // "close": no length, the body ends with the connection; "trickle": the
-        // body in eight pieces, 0.4 s apart; "drip": one byte every 2 s;
-        // "interim": "100 Continue" every 0.3 s and never a final answer;
-        // "endless": a chunked body without end; "generated": `size` zero bytes;
-        // "raw": see raw()
-        QString mode;
+        Mode mode;
         QString reason; // the status's usual phrase when empty
         QMap<QString, QString> headers;
         qint64 size = 0;           // for "generated"
