@@ -72,6 +72,19 @@ private:
     CatalogueOperations& catalogue(System system = System::macos,
                                    std::chrono::milliseconds hand_off_wait = 50ms,
                                    qint64 download_limit = 0);
+    // The environment the program builds for this computer, as a macOS one:
+    // only the folders, the server and the stand-ins are the test's.
+    AppEnvironment own_environment() const
+    {
+        AppEnvironment environment = AppEnvironment::of_this_computer();
+        environment.locations = PlatformLocations{QString(), QString(), stream_deck_app()};
+        environment.system = System::macos;
+        environment.content_origin = server->origin();
+        environment.catalogue.program_folder = program();
+        environment.catalogue.open_command = open->command();
+        environment.catalogue.transfer.trusted_authorities = server->ca_file();
+        return environment;
+    }
     // Where the server holds a file value of the icons manifest (one without dot segments).
     static QString served_path(const QString& value)
     {
@@ -743,14 +756,7 @@ void TestSaveAndOpenFile::the_real_wait_is_three_seconds()
 {
     const QString value = QStringLiteral("Pack.streamDeckProfile");
     server->serve(served_path(value), "profile bytes");
-    AppEnvironment environment = AppEnvironment::of_this_computer();
-    environment.locations = PlatformLocations{QString(), QString(), stream_deck_app()};
-    environment.system = System::macos;
-    environment.content_origin = server->origin();
-    environment.catalogue.program_folder = program();
-    environment.catalogue.open_command = open->command();
-    environment.catalogue.transfer.trusted_authorities = server->ca_file();
-    App window(environment);
+    App window(own_environment());
 
     StdoutCapture output;
     window.save_and_open_file(
@@ -769,13 +775,7 @@ void TestSaveAndOpenFile::the_real_stall_limit_is_30_seconds()
     // A byte every two seconds.
     server->serve(served_path(value),
                   TestServer::Answer(200, QByteArray(100, 'x'), TestServer::Mode::drip));
-    AppEnvironment environment = AppEnvironment::of_this_computer();
-    environment.system = System::macos;
-    environment.content_origin = server->origin();
-    environment.catalogue.program_folder = program();
-    environment.catalogue.open_command = open->command();
-    environment.catalogue.transfer.trusted_authorities = server->ca_file();
-    App window(environment);
+    App window(own_environment());
 
     StdoutCapture output;
     QElapsedTimer clock;
