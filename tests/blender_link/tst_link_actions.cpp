@@ -57,45 +57,25 @@ void TestLinkActions::cleanup()
 
 namespace {
 
-// What stands in the version folder before the action.
-enum class Before {
-    nothing,
-    scripts,
-    scripts_and_addons,
-    file_named_scripts,
-    link_to_plugin,
-    dangling_link,
-    real_folder
-};
+// What stands in the version folder above the link's place.
+enum class Above { version_only, scripts, scripts_and_addons, file_named_scripts };
 
-void prepare(Before before, const QString& version, const QString& plugin, const QString& link)
+void prepare(Above above, const QString& version)
 {
-    const QString addons = version + QStringLiteral("/scripts/addons");
-    switch (before) {
-    case Before::nothing:
+    switch (above) {
+    case Above::version_only:
         break;
-    case Before::scripts:
+    case Above::scripts:
         QVERIFY(QDir().mkpath(version + QStringLiteral("/scripts")));
         break;
-    case Before::scripts_and_addons:
-        QVERIFY(QDir().mkpath(addons));
+    case Above::scripts_and_addons:
+        QVERIFY(QDir().mkpath(version + QStringLiteral("/scripts/addons")));
         break;
-    case Before::file_named_scripts: {
+    case Above::file_named_scripts: {
         QFile file(version + QStringLiteral("/scripts"));
         QVERIFY(file.open(QIODevice::WriteOnly));
         break;
     }
-    case Before::link_to_plugin:
-        QVERIFY(QDir().mkpath(addons));
-        QVERIFY(make_directory_link(plugin, link));
-        break;
-    case Before::dangling_link:
-        QVERIFY(QDir().mkpath(addons));
-        QVERIFY(make_directory_link(plugin + QStringLiteral("-gone"), link));
-        break;
-    case Before::real_folder:
-        QVERIFY(QDir().mkpath(link));
-        break;
     }
 }
 
@@ -103,33 +83,44 @@ void prepare(Before before, const QString& version, const QString& plugin, const
 
 void TestLinkActions::add_data()
 {
-    QTest::addColumn<Before>("before");
-    QTest::addColumn<bool>("created");
+    QTest::addColumn<Above>("above");
+    QTest::addColumn<AtLinkPlace>("before");
+    QTest::addColumn<AtLinkPlace>("after");
 
-    QTest::newRow("no scripts folder") << Before::nothing << true;
-    QTest::newRow("scripts without addons") << Before::scripts << true;
-    QTest::newRow("scripts/addons in place") << Before::scripts_and_addons << true;
-    QTest::newRow("a file named scripts") << Before::file_named_scripts << false;
-    QTest::newRow("the link is there already") << Before::link_to_plugin << false;
-    QTest::newRow("a dangling link is there") << Before::dangling_link << false;
-    QTest::newRow("a real folder is there") << Before::real_folder << false;
+    QTest::newRow("no scripts folder")
+        << Above::version_only << AtLinkPlace::nothing << AtLinkPlace::link_to_plugin;
+    QTest::newRow("scripts without addons")
+        << Above::scripts << AtLinkPlace::nothing << AtLinkPlace::link_to_plugin;
+    QTest::newRow("scripts/addons in place")
+        << Above::scripts_and_addons << AtLinkPlace::nothing << AtLinkPlace::link_to_plugin;
+    QTest::newRow("a file named scripts")
+        << Above::file_named_scripts << AtLinkPlace::nothing << AtLinkPlace::nothing;
+    QTest::newRow("the link is there already")
+        << Above::scripts_and_addons << AtLinkPlace::link_to_plugin << AtLinkPlace::link_to_plugin;
+    QTest::newRow("a link elsewhere is there")
+        << Above::scripts_and_addons << AtLinkPlace::link_elsewhere << AtLinkPlace::link_elsewhere;
+    QTest::newRow("a dangling link is there")
+        << Above::scripts_and_addons << AtLinkPlace::dangling_link << AtLinkPlace::dangling_link;
+    QTest::newRow("a real folder is there")
+        << Above::scripts_and_addons << AtLinkPlace::empty_folder << AtLinkPlace::empty_folder;
 }
 
 void TestLinkActions::add()
 {
-    QFETCH(Before, before);
-    QFETCH(bool, created);
-    prepare(before, version(), plugin(), link());
+    QFETCH(Above, above);
+    QFETCH(AtLinkPlace, before);
+    QFETCH(AtLinkPlace, after);
+    prepare(above, version());
+    put_at_link_place(before, link(), plugin());
     const QString link_target_before = link_target(link());
 
     StdoutCapture output;
     add_addon_link(blender(), plugin(), QStringLiteral("4.2"), link());
 
-    if (created) {
+    QCOMPARE(at_link_place(link(), plugin()), after);
+    if (before == AtLinkPlace::nothing && after == AtLinkPlace::link_to_plugin) {
         QCOMPARE(output.lines(), QStringList{QStringLiteral("Symbolic link created: ") + link() +
                                              QStringLiteral(" -> ") + plugin()});
-        QVERIFY(is_directory_link(link()));
-        QVERIFY(leads_to(link(), plugin()));
         if (junctions_forced())
             QVERIFY(QFileInfo(link()).isJunction());
         // Blender lists the add-on's files through the link.
@@ -191,31 +182,32 @@ void TestLinkActions::add_fails_with_the_system_description()
 
 void TestLinkActions::remove_data()
 {
-    QTest::addColumn<Before>("before");
+    QTest::addColumn<AtLinkPlace>("before");
     QTest::addColumn<QStringList>("printed");
-    QTest::addColumn<bool>("link_left");
-    QTest::addColumn<bool>("folder_left");
+    QTest::addColumn<AtLinkPlace>("after");
 
-    QTest::newRow("a link") << Before::link_to_plugin
-                            << QStringList{QStringLiteral("Removed from 4.2")} << false << false;
+    const QStringList removed{QStringLiteral("Removed from 4.2")};
+    QTest::newRow("a link") << AtLinkPlace::link_to_plugin << removed << AtLinkPlace::nothing;
     QTest::newRow("a dangling link")
-        << Before::dangling_link << QStringList{QStringLiteral("Removed from 4.2")} << false
-        << false;
-    QTest::newRow("a real folder") << Before::real_folder << QStringList() << false << true;
-    QTest::newRow("nothing") << Before::scripts_and_addons << QStringList() << false << false;
+        << AtLinkPlace::dangling_link << removed << AtLinkPlace::nothing;
+    QTest::newRow("a real folder")
+        << AtLinkPlace::empty_folder << QStringList() << AtLinkPlace::empty_folder;
+    QTest::newRow("a real folder with a file")
+        << AtLinkPlace::folder_with_a_file << QStringList() << AtLinkPlace::folder_with_a_file;
+    QTest::newRow("nothing") << AtLinkPlace::nothing << QStringList() << AtLinkPlace::nothing;
 }
 
 void TestLinkActions::remove()
 {
-    QFETCH(Before, before);
-    prepare(before, version(), plugin(), link());
+    QFETCH(AtLinkPlace, before);
+    prepare(Above::scripts_and_addons, version());
+    put_at_link_place(before, link(), plugin());
 
     StdoutCapture output;
     remove_addon_link(QStringLiteral("4.2"), link());
 
     QTEST(output.lines(), "printed");
-    QTEST(is_directory_link(link()), "link_left");
-    QTEST(QFileInfo(link()).isDir() && !is_directory_link(link()), "folder_left");
+    QTEST(at_link_place(link(), plugin()), "after");
     QVERIFY(plugin_intact());
 }
 

@@ -70,7 +70,7 @@ void TestLinkToBlenderPage::lists_the_versions_below_the_description()
     for (const char* version : {"4.0", "5.1", "9.9"})
         QVERIFY(QDir().mkpath(blender() + u'/' + QLatin1String(version)));
     QVERIFY(QDir().mkpath(blender() + QStringLiteral("/10.1/scripts/addons")));
-    QVERIFY(make_directory_link(plugin(), link(QStringLiteral("10.1"))));
+    put_at_link_place(AtLinkPlace::link_to_plugin, link(QStringLiteral("10.1")), plugin());
 
     App app(environment());
     open_link_page(app);
@@ -142,7 +142,7 @@ void TestLinkToBlenderPage::add_then_remove()
     QCOMPARE(output.lines(),
              QStringList{QStringLiteral("Symbolic link created: ") + link(QStringLiteral("4.2")) +
                          QStringLiteral(" -> ") + plugin()});
-    QVERIFY(leads_to(link(QStringLiteral("4.2")), plugin()));
+    QCOMPARE(at_link_place(link(QStringLiteral("4.2")), plugin()), AtLinkPlace::link_to_plugin);
     QCOMPARE(page_count(app), 3);
     QPushButton* remove = button_with_text(current_page(app), QStringLiteral("Remove from 4.2"));
     QVERIFY(remove);
@@ -151,7 +151,7 @@ void TestLinkToBlenderPage::add_then_remove()
     output.clear();
     QTest::mouseClick(remove, Qt::LeftButton);
     QCOMPARE(output.lines(), QStringList{QStringLiteral("Removed from 4.2")});
-    QVERIFY(!QFileInfo::exists(link(QStringLiteral("4.2"))));
+    QCOMPARE(at_link_place(link(QStringLiteral("4.2")), plugin()), AtLinkPlace::nothing);
     QVERIFY(QFileInfo(plugin()).isDir());
     QCOMPARE(page_count(app), 4);
     QVERIFY(button_with_text(current_page(app), QStringLiteral("Add to 4.2")));
@@ -163,7 +163,7 @@ void TestLinkToBlenderPage::a_click_acts_on_the_values_of_its_page()
     App app(environment());
     open_link_page(app);
     // Another program links the add-on after the page was built.
-    QVERIFY(make_directory_link(plugin(), link(QStringLiteral("4.2"))));
+    put_at_link_place(AtLinkPlace::link_to_plugin, link(QStringLiteral("4.2")), plugin());
 
     StdoutCapture output;
     CLICK_BUTTON(app, QStringLiteral("Add to 4.2"));
@@ -173,14 +173,15 @@ void TestLinkToBlenderPage::a_click_acts_on_the_values_of_its_page()
 
 void TestLinkToBlenderPage::remove_leaves_a_real_folder_alone()
 {
-    QVERIFY(QDir().mkpath(link(QStringLiteral("4.2"))));
+    QVERIFY(QDir().mkpath(blender() + QStringLiteral("/4.2/scripts/addons")));
+    put_at_link_place(AtLinkPlace::folder_with_a_file, link(QStringLiteral("4.2")), plugin());
     App app(environment());
     open_link_page(app);
 
     StdoutCapture output;
     CLICK_BUTTON(app, QStringLiteral("Remove from 4.2"));
     QVERIFY(output.lines().isEmpty());
-    QVERIFY(QFileInfo(link(QStringLiteral("4.2"))).isDir());
+    QCOMPARE(at_link_place(link(QStringLiteral("4.2")), plugin()), AtLinkPlace::folder_with_a_file);
     QCOMPARE(page_count(app), 3);
     QVERIFY(button_with_text(current_page(app), QStringLiteral("Remove from 4.2")));
 }

@@ -1,6 +1,6 @@
 #include "app/App.h"
 #include "catalogue/FileUrl.h"
-#include "support/OpenStandIn.h"
+#include "support/CatalogueFixtures.h"
 #include "support/StdoutCapture.h"
 #include "support/TestServer.h"
 #include "support/Widgets.h"

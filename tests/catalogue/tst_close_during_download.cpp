@@ -1,5 +1,5 @@
 #include "app/App.h"
-#include "support/OpenStandIn.h"
+#include "support/CatalogueFixtures.h"
 #include "support/StdoutCapture.h"
 #include "support/TestServer.h"
 #include "support/Widgets.h"

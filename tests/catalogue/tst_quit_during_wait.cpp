@@ -1,7 +1,7 @@
 #include "catalogue/CatalogueOperations.h"
 #include "catalogue/ContentUrls.h"
 #include "catalogue/FileUrl.h"
-#include "support/OpenStandIn.h"
+#include "support/CatalogueFixtures.h"
 #include "support/StdoutCapture.h"
 #include "support/TestServer.h"
 

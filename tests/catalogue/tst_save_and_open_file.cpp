@@ -4,8 +4,8 @@
 #include "catalogue/ContentUrls.h"
 #include "catalogue/FileUrl.h"
 #include "catalogue/FileWriter.h"
+#include "support/CatalogueFixtures.h"
 #include "support/MountNamespace.h"
-#include "support/OpenStandIn.h"
 #include "support/StdoutCapture.h"
 #include "support/TestServer.h"
 

@@ -43,6 +43,28 @@ inline QString link_target(const QString& path)
     return info.isJunction() ? info.junctionTarget() : info.symLinkTarget();
 }
 
+// What stands at the place of a link: what a test puts there before an action,
+// and what it finds there after.
+enum class AtLinkPlace {
+    nothing,
+    link_to_plugin,
+    link_elsewhere, // to another folder that is there
+    dangling_link,
+    empty_folder,
+    folder_with_a_file,
+    file,
+};
+
+// Puts `what` at `place`, whose parent folder is there. Links lead to `plugin`;
+// the dangling one to a sibling of it that is not there.
+void put_at_link_place(AtLinkPlace what, const QString& place, const QString& plugin);
+
+// What stands at `place` now, with links told apart by where they lead.
+AtLinkPlace at_link_place(const QString& place, const QString& plugin);
+
+// Its name, for a failed comparison to show.
+char* toString(AtLinkPlace what);
+
 // Whether `link` leads to the folder `target`, compared as the system resolves
 // both.
 inline bool leads_to(const QString& link, const QString& target)

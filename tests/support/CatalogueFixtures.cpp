@@ -1,0 +1,38 @@
+#include "support/CatalogueFixtures.h"
+
+TransferSettings test_transfer_settings(const TestServer& server)
+{
+    TransferSettings settings;
+    settings.trusted_authorities = server.ca_file();
+    settings.limits.connect_timeout = std::chrono::seconds(2);
+    settings.limits.stall_time = std::chrono::seconds(1);
+    return settings;
+}
+
+CatalogueSettings catalogue_settings(const TestServer& server, const QString& program_folder,
+                                     const OpenStandIn& open,
+                                     std::chrono::milliseconds hand_off_wait)
+{
+    CatalogueSettings settings;
+    settings.system = System::macos;
+    settings.stream_deck_app = test_stream_deck_app;
+    settings.program_folder = program_folder;
+    settings.open_command = open.command();
+    settings.hand_off_wait = hand_off_wait;
+    settings.transfer = test_transfer_settings(server);
+    return settings;
+}
+
+AppEnvironment catalogue_environment(const TestServer& server, const QString& program_folder,
+                                     const OpenStandIn& open,
+                                     std::chrono::milliseconds hand_off_wait)
+{
+    AppEnvironment environment(PlatformLocations{QString(), QString(), test_stream_deck_app},
+                               System::macos);
+    environment.content_origin = server.origin();
+    environment.catalogue.program_folder = program_folder;
+    environment.catalogue.open_command = open.command();
+    environment.catalogue.hand_off_wait = hand_off_wait;
+    environment.catalogue.transfer = test_transfer_settings(server);
+    return environment;
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "app/AppEnvironment.h"
+#include "catalogue/CatalogueOperations.h"
+#include "support/OpenStandIn.h"
+#include "support/TestServer.h"
+
+#include <QString>
+
+#include <chrono>
+
+// The catalogue as the tests set it up: the macOS way of handing files over,
+// with the real HTTPS test server, the "open" stand-in and short waits.
+
+// The Stream Deck app's place in every catalogue test.
+inline const QString test_stream_deck_app = QStringLiteral("/Applications/Elgato Stream Deck.app");
+
+// Transfers for tests: the server's own authority trusted, and waits of a
+// second or two instead of half a minute.
+TransferSettings test_transfer_settings(const TestServer& server);
+
+// The catalogue's settings on macOS, saving into `program_folder` and opening
+// through `open`, with short waits; transfers trust `server`.
+CatalogueSettings
+catalogue_settings(const TestServer& server, const QString& program_folder, const OpenStandIn& open,
+                   std::chrono::milliseconds hand_off_wait = std::chrono::milliseconds(50));
+
+// A macOS App environment that fetches from `server`, saves into `program_folder`
+// and opens through `open`, with short waits.
+AppEnvironment
+catalogue_environment(const TestServer& server, const QString& program_folder,
+                      const OpenStandIn& open,
+                      std::chrono::milliseconds hand_off_wait = std::chrono::milliseconds(50));
