@@ -19,6 +19,9 @@ Control, on any port:
   GET  /__requests__?prefix=P   the requests received under P, oldest first,
                        each {"method", "path", "headers": [[name, value], ..]};
                        the proxy's tunnels are recorded with the method CONNECT
+  GET  /__tunnels__?prefix=P    the proxy's tunnels that carried a request under P:
+                       the proxy is the whole server's, and tests running side by
+                       side must not see each other's tunnels
 """
 import base64
 import http.server
@@ -76,10 +79,22 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 matching = [r for r in received if r["path"].startswith(prefix)]
             self.send_body(200, json.dumps(matching).encode())
             return
+        if parsed.path == "/__tunnels__":
+            # A tunnel's connection to this server comes from the port the proxy
+            # recorded; requests under P that came from that port went through it.
+            prefix = urllib.parse.parse_qs(parsed.query).get("prefix", [""])[0]
+            with lock:
+                ports = {r["client_port"] for r in received
+                         if r["method"] == "GET" and r["path"].startswith(prefix)}
+                tunnels = [r for r in received
+                           if r["method"] == "CONNECT" and r.get("tunnel_port") in ports]
+            self.send_body(200, json.dumps(tunnels).encode())
+            return
 
         with lock:
             received.append({"method": "GET", "path": self.path,
-                             "headers": [[k, v] for k, v in self.headers.items()]})
+                             "headers": [[k, v] for k, v in self.headers.items()],
+                             "client_port": self.client_address[1]})
             route = routes.get(self.path)
         if route is None:
             self.send_body(404, b"no route", "text/plain")
@@ -200,14 +215,25 @@ class ProxyHandler(socketserver.BaseRequestHandler):
         lines = head.split(b"\r\n")
         method, target = lines[0].split(b" ")[:2]
         headers = [line.decode("latin-1").split(":", 1) for line in lines[1:] if b":" in line]
+        record = {"method": method.decode(), "path": target.decode(),
+                  "headers": [[k.strip(), v.strip()] for k, v in headers]}
+        upstream = None
+        try:
+            if method == b"CONNECT":
+                host, port = target.decode().rsplit(":", 1)
+                upstream = socket.create_connection((host, int(port)))
+                # The port the tunnel's requests come from, as the server sees them.
+                record["tunnel_port"] = upstream.getsockname()[1]
+        except (OSError, ValueError):
+            pass
         with lock:
-            received.append({"method": method.decode(), "path": target.decode(),
-                             "headers": [[k.strip(), v.strip()] for k, v in headers]})
+            received.append(record)
         if method != b"CONNECT":
             self.request.sendall(b"HTTP/1.1 405 Method Not Allowed\r\nContent-Length: 0\r\n\r\n")
             return
-        host, port = target.decode().rsplit(":", 1)
-        upstream = socket.create_connection((host, int(port)))
+        if upstream is None:
+            self.request.sendall(b"HTTP/1.1 502 Bad Gateway\r\nContent-Length: 0\r\n\r\n")
+            return
         self.request.sendall(b"HTTP/1.1 200 Connection established\r\n\r\n")
         peers = [self.request, upstream]
         try:

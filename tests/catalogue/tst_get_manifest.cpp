@@ -1,8 +1,8 @@
 #include "app/shared/System.h"
 #include "catalogue/CatalogueOperations.h"
 #include "catalogue/ContentUrls.h"
+#include "support/CatalogueFixtures.h"
 #include "support/EnvironmentVariable.h"
-#include "support/OpenStandIn.h"
 #include "support/StdoutCapture.h"
 #include "support/TestServer.h"
 
@@ -58,6 +58,20 @@ private:
 };
 
 const QString manifest_path = QStringLiteral("/attachments/profiles/manifest.json");
+
+namespace {
+
+// Where the manifest is fetched from.
+enum class Origin { server, untrusted, plain_http, unreachable };
+
+// `text` with the server's origins in place of "{origin}" and "{plain http origin}".
+QString with_origins(QString text, const TestServer& server)
+{
+    return text.replace(QStringLiteral("{origin}"), server.origin())
+        .replace(QStringLiteral("{plain http origin}"), server.plain_http_origin());
+}
+
+} // namespace
 
 void TestGetManifest::init()
 {
@@ -147,8 +161,7 @@ void TestGetManifest::redirect_within_https_is_followed()
     QFETCH(QString, location);
     QFETCH(QString, lands_on);
     server->serve(manifest_path,
-                  TestServer::Answer::redirect(
-                      301, location.replace(QStringLiteral("{origin}"), server->origin())));
+                  TestServer::Answer::redirect(301, with_origins(location, *server)));
     server->serve(lands_on, R"({"Moved": {}})");
     const QString url = manifest_url(server->origin());
 
@@ -163,7 +176,7 @@ void TestGetManifest::redirect_within_https_is_followed()
 
 void TestGetManifest::failures_data()
 {
-    QTest::addColumn<QString>("origin");
+    QTest::addColumn<Origin>("origin");
     QTest::addColumn<TestServer::Answer>("answer");
     QTest::addColumn<QString>("line"); // a regular expression for the whole line
     QTest::addColumn<int>("requests_received");
@@ -180,58 +193,60 @@ void TestGetManifest::failures_data()
     const QByteArray deepest_allowed = QByteArray(64, '[') + QByteArray(64, ']');
     const QByteArray one_level_deeper = QByteArray(65, '[') + QByteArray(65, ']');
     Answer endless(200, {}, TestServer::Mode::endless);
+    Answer redirect_with_a_large_body =
+        Answer::redirect(302, QStringLiteral("{origin}/plain.json"));
+    redirect_with_a_large_body.body = QByteArray(2 << 20, 'x');
 
-    QTest::newRow("error status") << QStringLiteral("https") << Answer(404, "{}")
+    QTest::newRow("error status") << Origin::server << Answer(404, "{}")
                                   << retrieve + QStringLiteral("404 Not Found") << 1;
     // The size limit is for the manifest, not for bodies that are never kept.
     QTest::newRow("error status with a body over the limit")
-        << QStringLiteral("https") << Answer(404, QByteArray(2 << 20, 'x'))
+        << Origin::server << Answer(404, QByteArray(2 << 20, 'x'))
         << retrieve + QStringLiteral("404 Not Found") << 1;
     QTest::newRow("error status with its own reason")
-        << QStringLiteral("https") << with_reason(503, "Down for maintenance")
+        << Origin::server << with_reason(503, "Down for maintenance")
         << retrieve + QStringLiteral("503 Down for maintenance") << 1;
     // One diagnostic stays one line, and the terminal is not driven.
     QTest::newRow("escape and carriage return in the reason")
-        << QStringLiteral("https") << with_reason(500, "Bad\x1b[2J\rNews")
+        << Origin::server << with_reason(500, "Bad\x1b[2J\rNews")
         << retrieve + QStringLiteral("500 Bad\\\\x1b\\[2J\\\\rNews") << 1;
-    QTest::newRow("HTML page") << QStringLiteral("https")
+    QTest::newRow("HTML page") << Origin::server
                                << Answer(200, "<html><body>Maintenance</body></html>") << decode
                                << 1;
     QTest::newRow("byte-order mark")
-        << QStringLiteral("https") << Answer(200, "\xEF\xBB\xBF{}") << decode << 1;
+        << Origin::server << Answer(200, "\xEF\xBB\xBF{}") << decode << 1;
     QTest::newRow("invalid UTF-8")
-        << QStringLiteral("https") << Answer(200, "{\"a\": \"\xFF\"}") << decode << 1;
+        << Origin::server << Answer(200, "{\"a\": \"\xFF\"}") << decode << 1;
     QTest::newRow("nested one level deeper than 64")
-        << QStringLiteral("https") << Answer(200, one_level_deeper) << decode << 1;
+        << Origin::server << Answer(200, one_level_deeper) << decode << 1;
     QTest::newRow("larger than 1 MiB, announced")
-        << QStringLiteral("https") << Answer(200, QByteArray((1 << 20) + 1, ' '))
+        << Origin::server << Answer(200, QByteArray((1 << 20) + 1, ' '))
         << retrieve + QStringLiteral("the answer is larger than 1 MiB") << 1;
     QTest::newRow("larger than 1 MiB, without end")
-        << QStringLiteral("https") << endless
-        << retrieve + QStringLiteral("the answer is larger than 1 MiB") << 1;
-    QTest::newRow("body cut short")
-        << QStringLiteral("https") << Answer(200, "{\"a\": {}}", TestServer::Mode::cut)
-        << retrieve + QStringLiteral("transfer closed with \\d+ bytes remaining to read") << 1;
-    QTest::newRow("silence") << QStringLiteral("https")
-                             << Answer(200, "{}", TestServer::Mode::silence) << too_slow << 1;
-    QTest::newRow("a byte every two seconds")
-        << QStringLiteral("https") << Answer(200, "{\"a\": 1}", TestServer::Mode::drip) << too_slow
+        << Origin::server << endless << retrieve + QStringLiteral("the answer is larger than 1 MiB")
         << 1;
+    QTest::newRow("body cut short")
+        << Origin::server << Answer(200, "{\"a\": {}}", TestServer::Mode::cut)
+        << retrieve + QStringLiteral("transfer closed with \\d+ bytes remaining to read") << 1;
+    QTest::newRow("silence") << Origin::server << Answer(200, "{}", TestServer::Mode::silence)
+                             << too_slow << 1;
+    QTest::newRow("a byte every two seconds")
+        << Origin::server << Answer(200, "{\"a\": 1}", TestServer::Mode::drip) << too_slow << 1;
     QTest::newRow("interim answers without end")
-        << QStringLiteral("https") << Answer(200, "{}", TestServer::Mode::interim) << too_slow << 1;
+        << Origin::server << Answer(200, "{}", TestServer::Mode::interim) << too_slow << 1;
     QTest::newRow("redirect from https to http refused")
-        << QStringLiteral("redirect to http") << Answer(200, "{}")
+        << Origin::server << Answer::redirect(302, QStringLiteral("{plain http origin}/plain.json"))
         << retrieve + QStringLiteral("Protocol \"http\" .+") << 1;
     QTest::newRow("endless redirects")
-        << QStringLiteral("redirect to itself") << Answer(200, "{}")
+        << Origin::server << Answer::redirect(307, QStringLiteral("manifest.json"))
         << retrieve + QStringLiteral("Maximum \\(20\\) redirects followed") << 21;
     QTest::newRow("untrusted certificate")
-        << QStringLiteral("untrusted") << Answer(200, "{}") << retrieve + QStringLiteral(".+") << 0;
+        << Origin::untrusted << Answer(200, "{}") << retrieve + QStringLiteral(".+") << 0;
     QTest::newRow("plain http is not fetched")
-        << QStringLiteral("http") << Answer(200, "{}")
+        << Origin::plain_http << Answer(200, "{}")
         << retrieve + QStringLiteral("Protocol \"http\" .+") << 0;
     QTest::newRow("server unreachable")
-        << QStringLiteral("unreachable")
+        << Origin::unreachable
         << Answer(200, "{}")
         // Refused at once here; Windows tries for a while first.
         << retrieve +
@@ -240,34 +255,33 @@ void TestGetManifest::failures_data()
         << 0;
 
     QTest::newRow("a redirect whose own body is over the limit")
-        << QStringLiteral("redirect with a large body") << Answer(200, "{}") << QString() << 2;
+        << Origin::server << redirect_with_a_large_body << QString() << 2;
     // The bound's other side: 64 levels are a manifest like any other.
     QTest::newRow("nested 64 levels deep, accepted")
-        << QStringLiteral("https") << Answer(200, deepest_allowed) << QString() << 1;
+        << Origin::server << Answer(200, deepest_allowed) << QString() << 1;
 }
 
 void TestGetManifest::failures()
 {
-    QFETCH(QString, origin);
+    QFETCH(Origin, origin);
     QFETCH(TestServer::Answer, answer);
     QFETCH(QString, line);
 
-    QString content_origin = server->origin();
-    if (origin == QLatin1String("untrusted"))
-        content_origin = server->untrusted_origin();
-    else if (origin == QLatin1String("http"))
-        content_origin = server->plain_http_origin();
-    else if (origin == QLatin1String("unreachable"))
-        content_origin = QStringLiteral("https://127.0.0.1:1");
-    else if (origin == QLatin1String("redirect to http"))
-        answer = TestServer::Answer::redirect(302, server->plain_http_origin() +
-                                                       QStringLiteral("/plain.json"));
-    else if (origin == QLatin1String("redirect with a large body")) {
-        answer =
-            TestServer::Answer::redirect(302, server->origin() + QStringLiteral("/plain.json"));
-        answer.body = QByteArray(2 << 20, 'x');
-    } else if (origin == QLatin1String("redirect to itself"))
-        answer = TestServer::Answer::redirect(307, QStringLiteral("manifest.json"));
+    const QString content_origin = [&] {
+        switch (origin) {
+        case Origin::server:
+            break;
+        case Origin::untrusted:
+            return server->untrusted_origin();
+        case Origin::plain_http:
+            return server->plain_http_origin();
+        case Origin::unreachable:
+            return QStringLiteral("https://127.0.0.1:1");
+        }
+        return server->origin();
+    }();
+    for (QString& value : answer.headers)
+        value = with_origins(value, *server);
     server->serve(manifest_path, answer);
     server->serve(QStringLiteral("/plain.json"), "{}");
     const QString url = manifest_url(content_origin);
@@ -331,7 +345,7 @@ void TestGetManifest::the_system_proxy_is_used()
     QStringList tunnels;
     for (const auto& request : server->proxy_requests())
         tunnels << request.path;
-    QVERIFY2(tunnels.contains(server_address), qPrintable(tunnels.join(u' ')));
+    QCOMPARE(tunnels, QStringList{server_address});
     QCOMPARE(server->requests().size(), 1);
 }
 
@@ -372,15 +386,13 @@ void TestGetManifest::proxies_are_tried_in_the_systems_order()
     };
     const QString url = manifest_url(server->origin());
 
-    // The proxy's record is the whole server's: only the tunnels from now on count.
-    const qsizetype tunnels_before = server->proxy_requests().size();
     StdoutCapture output;
     CatalogueOperations& operations_with_pac = catalogue(pac_answer);
     const auto manifest = operations_with_pac.get_manifest(url);
     QVERIFY2(manifest, qPrintable(output.lines().join(u'\n')));
     QCOMPARE(manifest->json_text(), QStringLiteral(R"({"Through the second proxy":{}})"));
     QStringList tunnels;
-    for (const auto& request : server->proxy_requests().mid(tunnels_before))
+    for (const auto& request : server->proxy_requests())
         tunnels << request.path;
     QCOMPARE(tunnels, QStringList{QUrl(server->origin()).authority()});
     QVERIFY(operations_with_pac.get_manifest(url));

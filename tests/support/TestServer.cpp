@@ -118,13 +118,12 @@ void TestServer::serve(const QString& path, const Answer& answer)
     call(QStringLiteral("/__routes__"), QJsonDocument(route).toJson());
 }
 
-QList<TestServer::Request> TestServer::received(const QString& prefix)
+QList<TestServer::Request> TestServer::received(const QString& record, const QString& prefix)
 {
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("prefix"), prefix);
-    const QJsonArray entries = QJsonDocument::fromJson(call(QStringLiteral("/__requests__?") +
-                                                            query.toString(QUrl::FullyEncoded)))
-                                   .array();
+    const QJsonArray entries =
+        QJsonDocument::fromJson(call(record + u'?' + query.toString(QUrl::FullyEncoded))).array();
     QList<Request> requests;
     for (const auto& entry : entries) {
         const QJsonObject object = entry.toObject();
@@ -141,7 +140,7 @@ QList<TestServer::Request> TestServer::received(const QString& prefix)
 
 QList<TestServer::Request> TestServer::requests()
 {
-    QList<Request> requests = received(folder + u'/');
+    QList<Request> requests = received(QStringLiteral("/__requests__"), folder + u'/');
     for (Request& request : requests)
         request.path = request.path.mid(folder.size());
     return requests;
@@ -149,11 +148,7 @@ QList<TestServer::Request> TestServer::requests()
 
 QList<TestServer::Request> TestServer::proxy_requests()
 {
-    QList<Request> tunnels;
-    for (const Request& request : received(QString()))
-        if (request.method == QLatin1String("CONNECT"))
-            tunnels << request;
-    return tunnels;
+    return received(QStringLiteral("/__tunnels__"), folder + u'/');
 }
 
 QString TestServer::Request::header(const QString& name) const

@@ -79,14 +79,16 @@ public:
     };
     // What the server received in this instance's folder, oldest first.
     QList<Request> requests();
-    // The tunnels the proxy was asked for, oldest first.
+    // The proxy's tunnels that carried requests for this instance's folder,
+    // oldest first: the proxy serves every test that runs meanwhile.
     QList<Request> proxy_requests();
 
     // Whether the fixture's server is there at all.
     bool ready() const { return !https_origin.isEmpty(); }
 
 private:
-    QList<Request> received(const QString& prefix);
+    // `record` ("/__requests__" or "/__tunnels__") for the requests under `prefix`.
+    QList<Request> received(const QString& record, const QString& prefix);
     QByteArray call(const QString& path, const QByteArray& post_body = QByteArray());
 
     QString https_origin;
