@@ -4,6 +4,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolTip>
+#include <qpa/qwindowsysteminterface.h>
 
 using namespace std::chrono_literals;
 
@@ -14,6 +15,8 @@ class TestLocalWait : public QObject {
 
 private slots:
     void clicks_during_a_wait_are_dropped();
+    void window_system_input_during_a_wait_is_dropped_not_queued_data();
+    void window_system_input_during_a_wait_is_dropped_not_queued();
     void a_tool_tip_that_closes_is_no_close_request();
 };
 
@@ -35,6 +38,57 @@ void TestLocalWait::clicks_during_a_wait_are_dropped()
     // Outside a wait the button works as ever.
     QTest::mouseClick(&button, Qt::LeftButton);
     QCOMPARE(clicks, 1);
+}
+
+void TestLocalWait::window_system_input_during_a_wait_is_dropped_not_queued_data()
+{
+    QTest::addColumn<bool>("by_key");
+    QTest::newRow("a click") << false;
+    QTest::newRow("the space key") << true;
+}
+
+// Input as the window system hands it over: queued, and taken from the queue by
+// whichever event loop runs next. A wait that merely left it in the queue would
+// press the button as soon as the wait ended.
+void TestLocalWait::window_system_input_during_a_wait_is_dropped_not_queued()
+{
+    QFETCH(bool, by_key);
+    QPushButton button(QStringLiteral("Install Profiles"));
+    button.show();
+    button.activateWindow();
+    button.setFocus();
+    QVERIFY(QTest::qWaitForWindowActive(&button));
+    int clicks = 0;
+    connect(&button, &QPushButton::clicked, this, [&clicks] { ++clicks; });
+
+    QWindow* window = button.windowHandle();
+    const auto press_and_release = [window, by_key, &button] {
+        using Delivery = QWindowSystemInterface::AsynchronousDelivery;
+        if (by_key) {
+            QWindowSystemInterface::handleKeyEvent<Delivery>(
+                window, QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+            QWindowSystemInterface::handleKeyEvent<Delivery>(
+                window, QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+        } else {
+            const QPointF centre = QRectF(button.rect()).center();
+            const QPointF global = button.mapToGlobal(centre);
+            QWindowSystemInterface::handleMouseEvent<Delivery>(
+                window, centre, global, Qt::LeftButton, Qt::LeftButton, QEvent::MouseButtonPress);
+            QWindowSystemInterface::handleMouseEvent<Delivery>(
+                window, centre, global, Qt::NoButton, Qt::LeftButton, QEvent::MouseButtonRelease);
+        }
+    };
+
+    QTimer::singleShot(100ms, &button, press_and_release);
+    QVERIFY(LocalWait::pause(400ms));
+    QCOMPARE(clicks, 0);
+    // The event loops after the wait find nothing left to deliver.
+    QTest::qWait(200);
+    QCOMPARE(clicks, 0);
+
+    // The same input outside a wait presses the button.
+    press_and_release();
+    QTRY_COMPARE(clicks, 1);
 }
 
 void TestLocalWait::a_tool_tip_that_closes_is_no_close_request()
