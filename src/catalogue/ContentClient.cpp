@@ -316,6 +316,9 @@ public:
     {
         route = way;
         set(CURLOPT_PROXY, route.address.constData());
+        // A login is for its own proxy alone: none is left from the route before.
+        set(CURLOPT_PROXYUSERNAME, static_cast<const char*>(nullptr));
+        set(CURLOPT_PROXYPASSWORD, static_cast<const char*>(nullptr));
         if (route.address.isEmpty())
             return;
         set(CURLOPT_PROXYAUTH, static_cast<unsigned long>(CURLAUTH_ANY));

@@ -8,7 +8,8 @@ start, answering what each test asks for and recording what it receives.
 
 Ports (in server.json): "https" with a certificate from DIR/ca.pem, which only
 the tests trust; "untrusted" with a self-signed certificate; "http", plain;
-"proxy", an HTTP proxy that tunnels CONNECT requests and records them.
+"proxy", an HTTP proxy that tunnels CONNECT requests and records them; "proxy_login",
+the same asking for a login by Basic (any login will do).
 
 Control, on any port:
   POST /__routes__    {"path", "status", "reason", "headers": {..}, "body_base64",
@@ -205,29 +206,54 @@ class Handler(http.server.BaseHTTPRequestHandler):
 class ProxyHandler(socketserver.BaseRequestHandler):
     """Tunnels one CONNECT request, as an HTTP proxy does for HTTPS."""
 
-    def handle(self):
+    def read_head(self):
         head = b""
         while b"\r\n\r\n" not in head:
             data = self.request.recv(4096)
             if not data:
-                return
+                return None
             head += data
+        return head
+
+    def handle(self):
+        head = self.read_head()
+        if head is None:
+            return
+        if self.server.login_required:
+            # Asks for a login until the client sends one, on the same connection.
+            while b"\r\nproxy-authorization:" not in head.lower():
+                self.record(head)
+                self.request.sendall(b"HTTP/1.1 407 Proxy Authentication Required\r\n"
+                                     b"Proxy-Authenticate: Basic realm=\"tests\"\r\n"
+                                     b"Content-Length: 0\r\n\r\n")
+                head = self.read_head()
+                if head is None:
+                    return
+        self.tunnel(head)
+
+    def record(self, head, tunnel_port=None):
         lines = head.split(b"\r\n")
         method, target = lines[0].split(b" ")[:2]
         headers = [line.decode("latin-1").split(":", 1) for line in lines[1:] if b":" in line]
         record = {"method": method.decode(), "path": target.decode(),
                   "headers": [[k.strip(), v.strip()] for k, v in headers]}
+        if tunnel_port is not None:
+            record["tunnel_port"] = tunnel_port
+        with lock:
+            received.append(record)
+
+    def tunnel(self, head):
+        lines = head.split(b"\r\n")
+        method, target = lines[0].split(b" ")[:2]
         upstream = None
         try:
             if method == b"CONNECT":
                 host, port = target.decode().rsplit(":", 1)
                 upstream = socket.create_connection((host, int(port)))
-                # The port the tunnel's requests come from, as the server sees them.
-                record["tunnel_port"] = upstream.getsockname()[1]
         except (OSError, ValueError):
             pass
-        with lock:
-            received.append(record)
+        # The port the tunnel's requests come from, as the server sees them.
+        self.record(head, upstream.getsockname()[1] if upstream else None)
         if method != b"CONNECT":
             self.request.sendall(b"HTTP/1.1 405 Method Not Allowed\r\nContent-Length: 0\r\n\r\n")
             return
@@ -253,6 +279,7 @@ class ProxyHandler(socketserver.BaseRequestHandler):
 class ProxyServer(socketserver.ThreadingTCPServer):
     daemon_threads = True
     allow_reuse_address = True
+    login_required = False
 
 
 class Server(http.server.ThreadingHTTPServer):
@@ -298,6 +325,10 @@ def serve(folder):
     proxy = ProxyServer(("127.0.0.1", 0), ProxyHandler)
     threading.Thread(target=proxy.serve_forever, daemon=True).start()
     servers["proxy"] = proxy
+    proxy_login = ProxyServer(("127.0.0.1", 0), ProxyHandler)
+    proxy_login.login_required = True
+    threading.Thread(target=proxy_login.serve_forever, daemon=True).start()
+    servers["proxy_login"] = proxy_login
     ports = {name: server.server_address[1] for name, server in servers.items()}
     ports["pid"] = os.getpid()
     temporary = os.path.join(folder, "server.json.new")

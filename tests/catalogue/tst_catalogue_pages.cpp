@@ -69,8 +69,11 @@ void TestCataloguePages::init()
     open = std::make_unique<OpenStandIn>(temp->path());
     server = std::make_unique<TestServer>();
     QVERIFY2(server->ready(), "the content server fixture is not running");
-    window = std::make_unique<App>(
-        catalogue_environment(*server, temp->path() + QStringLiteral("/program"), *open));
+    AppEnvironment environment =
+        catalogue_environment(*server, temp->path() + QStringLiteral("/program"), *open);
+    // Downloads here trickle in; no test here waits for a stall.
+    environment.catalogue.transfer.limits.stall_time = trickle_stall_limit;
+    window = std::make_unique<App>(environment);
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
 }

@@ -12,6 +12,9 @@
 #include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
+#include <QUuid>
+
+#include <curl/curl.h>
 
 using namespace std::chrono_literals;
 
@@ -34,6 +37,8 @@ private slots:
     void wait_cursor_while_fetching();
     void the_system_proxy_is_used();
     void an_ipv6_proxy_is_addressed_in_brackets();
+    void a_proxy_login_goes_to_its_own_proxy_alone_data();
+    void a_proxy_login_goes_to_its_own_proxy_alone();
     void proxies_are_tried_in_the_systems_order();
 
 private:
@@ -132,15 +137,20 @@ void TestGetManifest::answer_framings()
 void TestGetManifest::an_answer_that_keeps_coming_is_waited_for()
 {
     // The time limit is for silence, not for the whole answer: this one takes
-    // over three times the limit, with no pause as long as it.
+    // longer than the limit, with no pause as long as it.
     const QByteArray body = R"({"Category": {"Device": {"Profile": "a.streamDeckProfile"}}})";
     server->serve(manifest_path, TestServer::Answer(200, body, TestServer::Mode::trickle));
     const QString url = manifest_url(server->origin());
 
+    CatalogueSettings settings;
+    settings.transfer = test_transfer_settings(*server);
+    settings.transfer.limits.stall_time = trickle_stall_limit;
+    CatalogueOperations trickle_tolerant(settings);
+
     StdoutCapture output;
     QElapsedTimer clock;
     clock.start();
-    const auto manifest = catalogue().get_manifest(url);
+    const auto manifest = trickle_tolerant.get_manifest(url);
     QVERIFY2(manifest, qPrintable(output.lines().join(u'\n')));
     QVERIFY(manifest->json_text().contains(QStringLiteral("Category")));
     QVERIFY(clock.elapsed() > 3000);
@@ -366,6 +376,53 @@ void TestGetManifest::an_ipv6_proxy_is_addressed_in_brackets()
     QVERIFY2(lines[0].startsWith(QStringLiteral(
                  "Failed to retrieve the file. Error: Failed to connect to ::1 port 1 ")),
              qPrintable(lines[0]));
+}
+
+void TestGetManifest::a_proxy_login_goes_to_its_own_proxy_alone_data()
+{
+    QTest::addColumn<bool>("passed_over");
+    QTest::newRow("the proxy of the login") << false;
+    QTest::newRow("the next proxy, after the one with the login was passed over") << true;
+}
+
+// The system's proxies may come with logins. The proxy that asks for a login
+// here takes any: what it is sent shows which login went where.
+void TestGetManifest::a_proxy_login_goes_to_its_own_proxy_alone()
+{
+    QFETCH(bool, passed_over);
+    server->serve(manifest_path, R"({"Through the proxy": {}})");
+    const QUrl login_proxy(server->login_proxy_address());
+    const auto port = static_cast<quint16>(login_proxy.port());
+    const QString user = QStringLiteral("someone-") + QUuid::createUuid().toString(QUuid::Id128);
+    const QString login = user + QStringLiteral(":secret");
+    const QNetworkProxy its_own(QNetworkProxy::HttpProxy, login_proxy.host(), port, user,
+                                QStringLiteral("secret"));
+    const QNetworkProxy unreachable(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), 1, user,
+                                    QStringLiteral("secret"));
+    const QNetworkProxy without_login(QNetworkProxy::HttpProxy, login_proxy.host(), port);
+    const QList<QNetworkProxy> routes = passed_over
+                                            ? QList<QNetworkProxy>{unreachable, without_login}
+                                            : QList<QNetworkProxy>{its_own};
+
+    StdoutCapture output;
+    const auto manifest = catalogue([routes](const QUrl&) {
+                              return routes;
+                          }).get_manifest(manifest_url(server->origin()));
+    if (passed_over) {
+        QVERIFY(!server->proxy_logins().contains(login));
+        // The proxy was reached and refused the tunnel for want of a login. Where
+        // curl logs in as the computer's user (SSPI), it may have let that in.
+        const bool logs_in_as_the_user =
+            curl_version_info(CURLVERSION_NOW)->features & CURL_VERSION_SSPI;
+        if (!manifest || !logs_in_as_the_user)
+            QCOMPARE(
+                output.lines(),
+                QStringList{QStringLiteral(
+                    "Failed to retrieve the file. Error: CONNECT tunnel failed, response 407")});
+    } else {
+        QVERIFY2(manifest, qPrintable(output.lines().join(u'\n')));
+        QCOMPARE(server->proxy_logins().count(login), 1);
+    }
 }
 
 // A PAC script's answer, "PROXY a; PROXY b; DIRECT": a proxy that cannot be

@@ -19,6 +19,13 @@ inline const QString test_stream_deck_app = QStringLiteral("/Applications/Elgato
 // second or two instead of half a minute.
 TransferSettings test_transfer_settings(const TestServer& server);
 
+// The stall limit for answers that trickle in (TestServer::Mode::trickle), whose
+// pieces come 0.4 s apart: curl gauges speed once per second of the clock, and
+// when a transfer's first moments straddle the turn of a second it can count the
+// whole next second as silent. With a one-second limit such a transfer would
+// stall now and then; two seconds leave room for that.
+inline constexpr std::chrono::seconds trickle_stall_limit{2};
+
 // The catalogue's settings on macOS, saving into `program_folder` and opening
 // through `open`, with short waits; transfers trust `server`.
 CatalogueSettings

@@ -26,6 +26,7 @@ TestServer::TestServer()
     untrusted = origin_on("https", "untrusted");
     http = origin_on("http", "http");
     proxy = origin_on("http", "proxy");
+    login_proxy = origin_on("http", "proxy_login");
     authority = state_folder + QStringLiteral("/ca.pem");
     folder = QStringLiteral("/t/") + QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
@@ -149,6 +150,18 @@ QList<TestServer::Request> TestServer::requests()
 QList<TestServer::Request> TestServer::proxy_requests()
 {
     return received(QStringLiteral("/__tunnels__"), folder + u'/');
+}
+
+QStringList TestServer::proxy_logins()
+{
+    QStringList logins;
+    for (const Request& request : received(QStringLiteral("/__requests__"), QString())) {
+        const QString authorization = request.header(QStringLiteral("Proxy-Authorization"));
+        if (request.method == QLatin1String("CONNECT") &&
+            authorization.startsWith(QLatin1String("Basic ")))
+            logins << QString::fromUtf8(QByteArray::fromBase64(authorization.mid(6).toLatin1()));
+    }
+    return logins;
 }
 
 QString TestServer::Request::header(const QString& name) const

@@ -63,6 +63,8 @@ public:
     QString plain_http_origin() const { return http + folder; }
     // An HTTP proxy that tunnels CONNECT requests and records their targets.
     QString proxy_address() const { return proxy; }
+    // The same proxy, asking for a login by Basic; any login will do.
+    QString login_proxy_address() const { return login_proxy; }
     // The certificate authority that signed origin()'s certificate; only tests trust it.
     QString ca_file() const { return authority; }
 
@@ -82,6 +84,9 @@ public:
     // The proxy's tunnels that carried requests for this instance's folder,
     // oldest first: the proxy serves every test that runs meanwhile.
     QList<Request> proxy_requests();
+    // Every "user:password" the proxies were sent by Basic, from every test that
+    // ran meanwhile, oldest first: a test looks for a login of its own.
+    QStringList proxy_logins();
 
     // Whether the fixture's server is there at all.
     bool ready() const { return !https_origin.isEmpty(); }
@@ -95,6 +100,7 @@ private:
     QString untrusted;
     QString http;
     QString proxy;
+    QString login_proxy;
     QString authority;
     QString folder;
 };
