@@ -79,8 +79,15 @@ void TestLocalWait::window_system_input_during_a_wait_is_dropped_not_queued()
         }
     };
 
-    QTimer::singleShot(100ms, &button, press_and_release);
-    QVERIFY(LocalWait::pause(400ms));
+    {
+        // The wait ends well after the input was queued, however late the timer ran.
+        LocalWait wait;
+        QTimer::singleShot(100ms, &button, [&] {
+            press_and_release();
+            QTimer::singleShot(300ms, &button, [&wait] { wait.finish(); });
+        });
+        QVERIFY(wait.run());
+    }
     QCOMPARE(clicks, 0);
     // The event loops after the wait find nothing left to deliver.
     QTest::qWait(200);
