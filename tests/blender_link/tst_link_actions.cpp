@@ -103,6 +103,8 @@ void TestLinkActions::add_data()
         << Above::scripts_and_addons << AtLinkPlace::dangling_link << AtLinkPlace::dangling_link;
     QTest::newRow("a real folder is there")
         << Above::scripts_and_addons << AtLinkPlace::empty_folder << AtLinkPlace::empty_folder;
+    QTest::newRow("a file is there")
+        << Above::scripts_and_addons << AtLinkPlace::file << AtLinkPlace::file;
 }
 
 void TestLinkActions::add()
@@ -194,6 +196,7 @@ void TestLinkActions::remove_data()
         << AtLinkPlace::empty_folder << QStringList() << AtLinkPlace::empty_folder;
     QTest::newRow("a real folder with a file")
         << AtLinkPlace::folder_with_a_file << QStringList() << AtLinkPlace::folder_with_a_file;
+    QTest::newRow("a file") << AtLinkPlace::file << QStringList() << AtLinkPlace::file;
     QTest::newRow("nothing") << AtLinkPlace::nothing << QStringList() << AtLinkPlace::nothing;
 }
 
