@@ -334,8 +334,16 @@ public:
     // next route may be tried.
     bool missed_its_proxy(std::optional<CURLcode> code) const
     {
-        return code && !route.address.isEmpty() &&
-               (*code == CURLE_COULDNT_CONNECT || *code == CURLE_COULDNT_RESOLVE_PROXY);
+        if (!code || route.address.isEmpty())
+            return false;
+        if (*code == CURLE_COULDNT_CONNECT || *code == CURLE_COULDNT_RESOLVE_PROXY)
+            return true;
+        // A proxy whose host drops the connection attempt is as unreachable as
+        // one that refuses it: the connect limit ran out before any connection.
+        curl_off_t connected_after = 0;
+        return *code == CURLE_OPERATION_TIMEDOUT &&
+               curl_easy_getinfo(easy, CURLINFO_CONNECT_TIME_T, &connected_after) == CURLE_OK &&
+               connected_after == 0;
     }
 
     // Clears what an attempt that never reached its proxy left, for the next.

@@ -9,7 +9,9 @@ start, answering what each test asks for and recording what it receives.
 Ports (in server.json): "https" with a certificate from DIR/ca.pem, which only
 the tests trust; "untrusted" with a self-signed certificate; "http", plain;
 "proxy", an HTTP proxy that tunnels CONNECT requests and records them; "proxy_login",
-the same asking for a login by Basic (any login will do).
+the same asking for a login by Basic (any login will do); "silent", a port whose
+queue of connections is full, so that a connection attempt gets no answer, as
+from a host that drops it.
 
 Control, on any port:
   POST /__routes__    {"path", "status", "reason", "headers": {..}, "body_base64",
@@ -330,6 +332,13 @@ def serve(folder):
     threading.Thread(target=proxy_login.serve_forever, daemon=True).start()
     servers["proxy_login"] = proxy_login
     ports = {name: server.server_address[1] for name, server in servers.items()}
+    # Listening, never accepting, its one place in the queue taken at once: the
+    # system drops later connection attempts unanswered.
+    silent = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    silent.bind(("127.0.0.1", 0))
+    silent.listen(0)
+    silent_filler = socket.create_connection(silent.getsockname())
+    ports["silent"] = silent.getsockname()[1]
     ports["pid"] = os.getpid()
     temporary = os.path.join(folder, "server.json.new")
     with open(temporary, "w") as out:

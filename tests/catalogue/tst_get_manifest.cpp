@@ -39,6 +39,7 @@ private slots:
     void an_ipv6_proxy_is_addressed_in_brackets();
     void a_proxy_login_goes_to_its_own_proxy_alone_data();
     void a_proxy_login_goes_to_its_own_proxy_alone();
+    void proxies_are_tried_in_the_systems_order_data();
     void proxies_are_tried_in_the_systems_order();
 
 private:
@@ -413,7 +414,7 @@ void TestGetManifest::a_proxy_login_goes_to_its_own_proxy_alone()
         // The proxy was reached and refused the tunnel for want of a login. Where
         // curl logs in as the computer's user (SSPI), it may have let that in.
         const bool logs_in_as_the_user =
-            curl_version_info(CURLVERSION_NOW)->features & CURL_VERSION_SSPI;
+            (curl_version_info(CURLVERSION_NOW)->features & CURL_VERSION_SSPI) != 0;
         if (!manifest || !logs_in_as_the_user)
             QCOMPARE(
                 output.lines(),
@@ -425,18 +426,27 @@ void TestGetManifest::a_proxy_login_goes_to_its_own_proxy_alone()
     }
 }
 
+void TestGetManifest::proxies_are_tried_in_the_systems_order_data()
+{
+    QTest::addColumn<bool>("silent");
+    QTest::newRow("the first proxy refuses the connection") << false;
+    QTest::newRow("the first proxy's host drops the connection attempt") << true;
+}
+
 // A PAC script's answer, "PROXY a; PROXY b; DIRECT": a proxy that cannot be
 // reached is passed over for the next, as browsers do; the system is asked
 // again for every request.
 void TestGetManifest::proxies_are_tried_in_the_systems_order()
 {
+    QFETCH(bool, silent);
     server->serve(manifest_path, R"({"Through the second proxy": {}})");
     const QUrl proxy(server->proxy_address());
+    const auto first_port = static_cast<quint16>(silent ? server->silent_port() : 1);
     QList<QUrl> asked;
-    const SystemProxyQuery pac_answer = [&asked, proxy](const QUrl& url) {
+    const SystemProxyQuery pac_answer = [&asked, proxy, first_port](const QUrl& url) {
         asked << url;
         return QList<QNetworkProxy>{
-            QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), 1),
+            QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), first_port),
             QNetworkProxy(QNetworkProxy::HttpProxy, proxy.host(),
                           static_cast<quint16>(proxy.port())),
             QNetworkProxy(QNetworkProxy::NoProxy)};

@@ -27,6 +27,7 @@ TestServer::TestServer()
     http = origin_on("http", "http");
     proxy = origin_on("http", "proxy");
     login_proxy = origin_on("http", "proxy_login");
+    silent = ports.value(QLatin1String("silent")).toInt();
     authority = state_folder + QStringLiteral("/ca.pem");
     folder = QStringLiteral("/t/") + QUuid::createUuid().toString(QUuid::WithoutBraces);
 }

@@ -65,6 +65,9 @@ public:
     QString proxy_address() const { return proxy; }
     // The same proxy, asking for a login by Basic; any login will do.
     QString login_proxy_address() const { return login_proxy; }
+    // A port on 127.0.0.1 that leaves connection attempts unanswered, as a host
+    // that drops them does.
+    int silent_port() const { return silent; }
     // The certificate authority that signed origin()'s certificate; only tests trust it.
     QString ca_file() const { return authority; }
 
@@ -101,6 +104,7 @@ private:
     QString http;
     QString proxy;
     QString login_proxy;
+    int silent = 0;
     QString authority;
     QString folder;
 };
