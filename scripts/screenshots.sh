@@ -16,8 +16,8 @@ cmake -S . -B build/tools -G Ninja -DCMAKE_BUILD_TYPE=Release -DVANTORIX_BUILD_T
 cmake --build build/tools --target vantorix-screenshots
 
 server=$(mktemp -d)
-trap 'python3 tests/catalogue/content_server.py stop "$server"; rm -rf "$server"' EXIT
-python3 tests/catalogue/content_server.py start "$server"
+trap 'python3 tests/support/content_server.py stop "$server"; rm -rf "$server"' EXIT
+python3 tests/support/content_server.py start "$server"
 port=$(python3 -c 'import json, sys; print(json.load(open(sys.argv[1]))["https"])' "$server/server.json")
 origin="https://127.0.0.1:$port"
 

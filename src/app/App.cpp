@@ -6,7 +6,7 @@
 #include "catalogue/CatalogueOperations.h"
 #include "catalogue/InstallIconsPage.h"
 #include "catalogue/InstallProfilesPage.h"
-#include "catalogue/LocalWait.h"
+#include "app/shared/OperationWait.h"
 
 #include <QIcon>
 #include <QPointer>
@@ -36,7 +36,7 @@ CatalogueSettings catalogue_settings_of(const AppEnvironment& environment)
 // accessibility action, a timer, a signal) does nothing and prints nothing.
 bool an_operation_runs()
 {
-    return LocalWait::running();
+    return OperationWait::running();
 }
 
 } // namespace

@@ -5,7 +5,7 @@
 #include "app/PlatformLocations.h"
 #include "app/ShutdownRequests.h"
 #include "catalogue/ContentClient.h"
-#include "catalogue/LocalWait.h"
+#include "app/shared/OperationWait.h"
 #include "catalogue/ProxyLookup.h"
 
 #include <QApplication>
@@ -35,7 +35,7 @@ int run_program(int argc, char* argv[], const std::function<AppEnvironment()>& e
     // handler may run on another thread, so it only posts.
     listen_for_shutdown_requests([] {
         QMetaObject::invokeMethod(
-            qApp, [] { LocalWait::request_close(); }, Qt::QueuedConnection);
+            qApp, [] { OperationWait::request_close(); }, Qt::QueuedConnection);
     });
 
     int status = 0;

@@ -5,7 +5,7 @@
 #include "catalogue/ContentUrls.h"
 #include "catalogue/DownloadFolder.h"
 #include "catalogue/FileWriter.h"
-#include "catalogue/LocalWait.h"
+#include "app/shared/OperationWait.h"
 #include "catalogue/SavedFileName.h"
 #include "catalogue/ShellOpen.h"
 
@@ -53,7 +53,7 @@ bool is_stream_deck_content(const QString& name)
 Outcome<> run_open(const QString& command, const QString& argument)
 {
     // The wait outlives the process, whose end it hears of.
-    LocalWait wait;
+    OperationWait wait;
     QProcess process;
     QObject::connect(&process, &QProcess::finished, [&wait] { wait.finish(); });
     QObject::connect(&process, &QProcess::errorOccurred, [&wait](QProcess::ProcessError error) {
@@ -234,7 +234,7 @@ Outcome<> CatalogueOperations::open_file(const QString& file_path)
     };
     if (Outcome<> started = open(*settings.stream_deck_app); !started)
         return started;
-    if (!LocalWait::pause(settings.hand_off_wait))
+    if (!OperationWait::pause(settings.hand_off_wait))
         return Failure{QStringLiteral("the program is closing")};
     return open(file_path);
 }

@@ -1,6 +1,6 @@
 #include "catalogue/ContentClient.h"
 
-#include "catalogue/LocalWait.h"
+#include "app/shared/OperationWait.h"
 #include "catalogue/ProxyLookup.h"
 #include "catalogue/TlsPolicy.h"
 
@@ -100,13 +100,13 @@ public:
     // about another one is kept for it.
     std::optional<CURLcode> perform(CURL* easy, bool quick_exit)
     {
-        if (LocalWait::closing())
+        if (OperationWait::closing())
             return std::nullopt;
         if (!ready)
             return CURLE_FAILED_INIT;
         if (const CURLMcode added = curl_multi_add_handle(multi, easy); added != CURLM_OK)
             return CURLE_FAILED_INIT;
-        LocalWait local;
+        OperationWait local;
         waits[easy] = &local;
         const bool ended = local.run() || results.count(easy) > 0;
         waits.erase(easy);
@@ -208,7 +208,7 @@ private:
     QTimer timer;
     std::map<curl_socket_t, Watch> sockets;
     // The wait of each running transfer, and the results not yet taken.
-    std::map<CURL*, LocalWait*> waits;
+    std::map<CURL*, OperationWait*> waits;
     std::map<CURL*, CURLcode> results;
     bool ready = false;
     bool ending = false;

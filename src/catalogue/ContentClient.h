@@ -57,7 +57,7 @@ using RequestHeaders = QList<QByteArray>;
 
 // The program's HTTPS client, libcurl's multi interface driven from the GUI
 // thread's event loop: each call sends one GET and waits for its end in a
-// LocalWait. Only https: is fetched, redirects only to https: and 20 at most,
+// OperationWait. Only https: is fetched, redirects only to https: and 20 at most,
 // certificates are verified against the host name, HTTP/1.1 only, and the
 // system's proxy for the address is used.
 class ContentClient {

@@ -1,6 +1,6 @@
 #include "catalogue/ProxyLookup.h"
 
-#include "catalogue/LocalWait.h"
+#include "app/shared/OperationWait.h"
 
 #include <QCoreApplication>
 #include <QNetworkProxyFactory>
@@ -16,7 +16,7 @@ namespace {
 // What one lookup gives back, read on the GUI thread.
 struct Reply {
     std::optional<QList<QNetworkProxy>> proxies;
-    LocalWait* wait = nullptr;
+    OperationWait* wait = nullptr;
 };
 
 struct Lookup {
@@ -121,11 +121,11 @@ QList<QNetworkProxy> system_proxies_for(const QUrl& url)
 
 std::optional<QList<ProxyRoute>> proxy_routes_for(const QString& url, const SystemProxyQuery& query)
 {
-    if (LocalWait::closing())
+    if (OperationWait::closing())
         return std::nullopt;
     auto reply = std::make_shared<Reply>();
     LookupThread::instance().post({query, QUrl(url), reply});
-    LocalWait wait;
+    OperationWait wait;
     // The answer comes through the event loop, so not before run().
     reply->wait = &wait;
     const bool answered = wait.run();

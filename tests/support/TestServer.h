@@ -7,7 +7,7 @@
 
 #include <utility>
 
-// The tests' side of the HTTPS test server process (tests/catalogue/content_server.py),
+// The tests' side of the HTTPS test server process (tests/support/content_server.py),
 // which a CTest fixture starts. Each instance owns a fresh folder on that server,
 // so that tests running side by side never see each other's answers: origin()
 // is what App takes as its content server's origin.

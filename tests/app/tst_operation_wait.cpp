@@ -1,4 +1,4 @@
-#include "catalogue/LocalWait.h"
+#include "app/shared/OperationWait.h"
 
 #include <QPushButton>
 #include <QTest>
@@ -10,7 +10,7 @@ using namespace std::chrono_literals;
 
 // The program's waits: the window takes no input meanwhile, and only the closing
 // of a real window ends a wait early.
-class TestLocalWait : public QObject {
+class TestOperationWait : public QObject {
     Q_OBJECT
 
 private slots:
@@ -20,7 +20,7 @@ private slots:
     void a_tool_tip_that_closes_is_no_close_request();
 };
 
-void TestLocalWait::clicks_during_a_wait_are_dropped()
+void TestOperationWait::clicks_during_a_wait_are_dropped()
 {
     QPushButton button(QStringLiteral("Install Profiles"));
     button.show();
@@ -29,7 +29,7 @@ void TestLocalWait::clicks_during_a_wait_are_dropped()
     connect(&button, &QPushButton::clicked, this, [&clicks] { ++clicks; });
 
     QTimer::singleShot(100ms, &button, [&button] { QTest::mouseClick(&button, Qt::LeftButton); });
-    QVERIFY(LocalWait::pause(400ms));
+    QVERIFY(OperationWait::pause(400ms));
     QCOMPARE(clicks, 0);
     // Nothing was kept for later either.
     QTest::qWait(100);
@@ -40,7 +40,7 @@ void TestLocalWait::clicks_during_a_wait_are_dropped()
     QCOMPARE(clicks, 1);
 }
 
-void TestLocalWait::window_system_input_during_a_wait_is_dropped_not_queued_data()
+void TestOperationWait::window_system_input_during_a_wait_is_dropped_not_queued_data()
 {
     QTest::addColumn<bool>("by_key");
     QTest::newRow("a click") << false;
@@ -50,7 +50,7 @@ void TestLocalWait::window_system_input_during_a_wait_is_dropped_not_queued_data
 // Input as the window system hands it over: queued, and taken from the queue by
 // whichever event loop runs next. A wait that merely left it in the queue would
 // press the button as soon as the wait ended.
-void TestLocalWait::window_system_input_during_a_wait_is_dropped_not_queued()
+void TestOperationWait::window_system_input_during_a_wait_is_dropped_not_queued()
 {
     QFETCH(bool, by_key);
     QPushButton button(QStringLiteral("Install Profiles"));
@@ -81,7 +81,7 @@ void TestLocalWait::window_system_input_during_a_wait_is_dropped_not_queued()
 
     {
         // The wait ends well after the input was queued, however late the timer ran.
-        LocalWait wait;
+        OperationWait wait;
         QTimer::singleShot(100ms, &button, [&] {
             press_and_release();
             QTimer::singleShot(300ms, &button, [&wait] { wait.finish(); });
@@ -98,7 +98,7 @@ void TestLocalWait::window_system_input_during_a_wait_is_dropped_not_queued()
     QTRY_COMPARE(clicks, 1);
 }
 
-void TestLocalWait::a_tool_tip_that_closes_is_no_close_request()
+void TestOperationWait::a_tool_tip_that_closes_is_no_close_request()
 {
     QPushButton window(QStringLiteral("window"));
     window.show();
@@ -109,10 +109,10 @@ void TestLocalWait::a_tool_tip_that_closes_is_no_close_request()
     QTimer::singleShot(150ms, &window, [] { QToolTip::hideText(); });
 
     // Long enough for the tip to be shown, then hidden and closed.
-    QVERIFY(LocalWait::pause(1000ms));
-    QVERIFY(!LocalWait::closing());
+    QVERIFY(OperationWait::pause(1000ms));
+    QVERIFY(!OperationWait::closing());
     QVERIFY(window.isVisible());
 }
 
-QTEST_MAIN(TestLocalWait)
-#include "tst_local_wait.moc"
+QTEST_MAIN(TestOperationWait)
+#include "tst_operation_wait.moc"

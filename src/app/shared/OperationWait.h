@@ -17,12 +17,12 @@
 // One operation at a time: while a wait runs, the program's operations do
 // nothing (running() tells them), whatever asks for them: a click that got
 // through, an accessibility action, a timer.
-class LocalWait : public QObject {
+class OperationWait : public QObject {
     Q_OBJECT
 
 public:
-    LocalWait();
-    ~LocalWait() override;
+    OperationWait();
+    ~OperationWait() override;
 
     // Runs until finish() is called (at once if it has been already). False when
     // the program is closing instead.

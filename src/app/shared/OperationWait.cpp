@@ -1,4 +1,4 @@
-#include "catalogue/LocalWait.h"
+#include "app/shared/OperationWait.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -13,7 +13,7 @@ namespace {
 
 bool close_requested = false;
 // The waits running now, innermost last.
-QList<LocalWait*> running_waits;
+QList<OperationWait*> running_waits;
 
 // Closes the program's windows once the operation has unwound.
 void close_windows_later()
@@ -63,7 +63,7 @@ static void clear_hover(QWidget* widget)
     }
 }
 
-LocalWait::LocalWait()
+OperationWait::OperationWait()
 {
     if (qGuiApp) {
         QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
@@ -75,7 +75,7 @@ LocalWait::LocalWait()
                 clear_hover(widget);
 }
 
-LocalWait::~LocalWait()
+OperationWait::~OperationWait()
 {
     if (qGuiApp) {
         qGuiApp->removeEventFilter(this);
@@ -83,7 +83,7 @@ LocalWait::~LocalWait()
     }
 }
 
-bool LocalWait::run()
+bool OperationWait::run()
 {
     if (!finished && !close_requested) {
         running_waits.append(this);
@@ -93,39 +93,39 @@ bool LocalWait::run()
     return finished && !close_requested;
 }
 
-bool LocalWait::running()
+bool OperationWait::running()
 {
     return !running_waits.isEmpty();
 }
 
-void LocalWait::request_close()
+void OperationWait::request_close()
 {
     close_requested = true;
-    for (LocalWait* wait : std::as_const(running_waits))
+    for (OperationWait* wait : std::as_const(running_waits))
         wait->loop.quit();
     if (qApp)
         close_windows_later();
 }
 
-void LocalWait::finish()
+void OperationWait::finish()
 {
     finished = true;
     loop.quit();
 }
 
-bool LocalWait::pause(std::chrono::milliseconds duration)
+bool OperationWait::pause(std::chrono::milliseconds duration)
 {
-    LocalWait wait;
+    OperationWait wait;
     QTimer::singleShot(duration, Qt::PreciseTimer, &wait, [&wait] { wait.finish(); });
     return wait.run();
 }
 
-bool LocalWait::closing()
+bool OperationWait::closing()
 {
     return close_requested;
 }
 
-bool LocalWait::eventFilter(QObject* watched, QEvent* event)
+bool OperationWait::eventFilter(QObject* watched, QEvent* event)
 {
     if (is_user_input(event->type()))
         return true;
@@ -149,7 +149,7 @@ bool LocalWait::eventFilter(QObject* watched, QEvent* event)
     // then it closes for good.
     event->ignore();
     close_requested = true;
-    for (LocalWait* wait : std::as_const(running_waits))
+    for (OperationWait* wait : std::as_const(running_waits))
         wait->loop.quit();
     QTimer::singleShot(0, window, [window = QPointer<QWidget>(window)] {
         if (window)
