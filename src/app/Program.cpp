@@ -4,7 +4,7 @@
 #include "app/ParentConsole.h"
 #include "app/PlatformLocations.h"
 #include "app/ShutdownRequests.h"
-#include "catalogue/ContentClient.h"
+#include "catalogue/client/ContentClient.h"
 #include "app/shared/OperationWait.h"
 #include "catalogue/ProxyLookup.h"
 

@@ -2,7 +2,7 @@
 
 #include "app/shared/Outcome.h"
 #include "app/shared/System.h"
-#include "catalogue/ContentClient.h"
+#include "catalogue/client/ContentClient.h"
 #include "catalogue/FileWriter.h"
 #include "catalogue/Manifest.h"
 

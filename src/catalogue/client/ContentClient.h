@@ -1,44 +1,15 @@
 #pragma once
 
 #include "app/shared/Outcome.h"
-#include "catalogue/ProxyLookup.h"
+#include "catalogue/client/TransferSettings.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
 #include <QString>
 
-#include <chrono>
 #include <functional>
 #include <memory>
-
-// The bounds every transfer is held to. The program uses the defaults; tests
-// shorten the waits and lower the sizes.
-struct TransferLimits {
-    // A connection, TLS handshake included, not made within this ends.
-    std::chrono::seconds connect_timeout{30};
-    // A body that moves slower than one byte a second for this long ends.
-    std::chrono::seconds stall_time{30};
-    qint64 manifest_size = qint64(1) << 20;
-    qint64 download_size = qint64(2) << 30;
-};
-
-// How transfers are made: their bounds, whom they trust, and where the proxies
-// for an address come from.
-struct TransferSettings {
-    TransferLimits limits;
-    // A PEM file of the authorities to trust instead of the system's store;
-    // empty for the system's. Tests bring the test server's own authority.
-    QString trusted_authorities;
-    // The system's settings when empty; tests give lists of their own.
-    SystemProxyQuery proxy_query;
-};
-
-// How far a download has come; total is 0 while the size is not known.
-struct TransferProgress {
-    qint64 received = 0;
-    qint64 total = 0;
-};
 
 // Where a download's body goes. It is opened only once the answer has proved a
 // success, then fed the body piece by piece, and committed only when the whole
@@ -52,14 +23,16 @@ public:
     virtual Outcome<> commit(qint64 size) = 0;
 };
 
-// Request headers, "Name: value", sent in this order after Host.
-using RequestHeaders = QList<QByteArray>;
+
+class CurlEventLoop;
+class Transfer;
 
 // The program's HTTPS client, libcurl's multi interface driven from the GUI
-// thread's event loop: each call sends one GET and waits for its end in a
-// OperationWait. Only https: is fetched, redirects only to https: and 20 at most,
-// certificates are verified against the host name, HTTP/1.1 only, and the
-// system's proxy for the address is used.
+// thread's event loop (CurlEventLoop): each call sends one GET and waits for its
+// end in an OperationWait. Only https: is fetched, redirects only to https: and
+// 20 at most, certificates are verified against the host name, HTTP/1.1 only
+// (Transfer holds these rules), and the system's proxies for the address are
+// tried in the system's order.
 class ContentClient {
 public:
     explicit ContentClient(TransferSettings settings = {});
@@ -84,11 +57,9 @@ public:
                        const std::function<void(TransferProgress)>& progress);
 
 private:
-    class Driver;
-    class Transfer;
-
+    // Runs `transfer` by the system's proxy routes for its address, in order.
     Outcome<> run(Transfer& transfer);
 
     TransferSettings settings;
-    std::unique_ptr<Driver> driver;
+    std::unique_ptr<CurlEventLoop> event_loop;
 };
