@@ -174,7 +174,8 @@ size_t Answer::on_body(char* data, size_t, size_t size, void* self)
         return 0;
     }
     if (answer.body_sink) {
-        const Outcome<> taken = answer.body_sink(QByteArrayView(data, static_cast<qsizetype>(size)));
+        const Outcome<> taken =
+            answer.body_sink(QByteArrayView(data, static_cast<qsizetype>(size)));
         if (!taken) {
             answer.stopped = Failure{taken.reason()};
             return 0;

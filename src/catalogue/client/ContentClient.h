@@ -23,7 +23,6 @@ public:
     virtual Outcome<> commit(qint64 size) = 0;
 };
 
-
 class CurlEventLoop;
 class Transfer;
 

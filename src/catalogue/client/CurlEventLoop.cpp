@@ -7,12 +7,12 @@ CurlEventLoop::CurlEventLoop() : multi(curl_multi_init())
     timer.setSingleShot(true);
     QObject::connect(&timer, &QTimer::timeout, [this] { act(CURL_SOCKET_TIMEOUT, 0); });
     // Without its socket and timer callbacks no transfer would ever move.
-    ready = multi != nullptr &&
-            curl_multi_setopt(multi, CURLMOPT_SOCKETFUNCTION, &CurlEventLoop::on_socket) ==
-                CURLM_OK &&
-            curl_multi_setopt(multi, CURLMOPT_SOCKETDATA, this) == CURLM_OK &&
-            curl_multi_setopt(multi, CURLMOPT_TIMERFUNCTION, &CurlEventLoop::on_timer) == CURLM_OK &&
-            curl_multi_setopt(multi, CURLMOPT_TIMERDATA, this) == CURLM_OK;
+    ready =
+        multi != nullptr &&
+        curl_multi_setopt(multi, CURLMOPT_SOCKETFUNCTION, &CurlEventLoop::on_socket) == CURLM_OK &&
+        curl_multi_setopt(multi, CURLMOPT_SOCKETDATA, this) == CURLM_OK &&
+        curl_multi_setopt(multi, CURLMOPT_TIMERFUNCTION, &CurlEventLoop::on_timer) == CURLM_OK &&
+        curl_multi_setopt(multi, CURLMOPT_TIMERDATA, this) == CURLM_OK;
 }
 
 CurlEventLoop::~CurlEventLoop()

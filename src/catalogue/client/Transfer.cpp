@@ -159,4 +159,3 @@ void Transfer::configure(const TransferSettings& setup)
     set(CURLOPT_XFERINFODATA, &heard);
     set(CURLOPT_NOPROGRESS, 0L);
 }
-
