@@ -1,12 +1,12 @@
 #include "app/App.h"
 
 #include "app/HomePage.h"
+#include "app/shared/OperationWait.h"
 #include "app/shared/StyleSheet.h"
 #include "blender_link/LinkToBlenderPage.h"
 #include "catalogue/CatalogueOperations.h"
 #include "catalogue/InstallIconsPage.h"
 #include "catalogue/InstallProfilesPage.h"
-#include "app/shared/OperationWait.h"
 
 #include <QIcon>
 #include <QPointer>
@@ -19,16 +19,12 @@
 
 namespace {
 
-CatalogueSettings catalogue_settings_of(const AppEnvironment& environment)
+// The Stream Deck app's place, where the system has one.
+std::optional<QString> stream_deck_app_of(const AppEnvironment& environment)
 {
-    // The environment's own record, with the system and the Stream Deck app
-    // that the environment settled.
-    CatalogueSettings settings = environment.catalogue;
-    settings.system = environment.system;
-    settings.stream_deck_app.reset();
-    if (environment.locations)
-        settings.stream_deck_app = environment.locations->stream_deck_app;
-    return settings;
+    if (!environment.locations)
+        return std::nullopt;
+    return environment.locations->stream_deck_app;
 }
 
 // One operation at a time: while one waits for the network, the Stream Deck
@@ -45,7 +41,8 @@ App::App() : App(AppEnvironment::of_this_computer()) {}
 
 App::App(AppEnvironment given)
     : environment(std::move(given)), urls(content_urls_for(environment.content_origin)),
-      catalogue(std::make_unique<CatalogueOperations>(catalogue_settings_of(environment)))
+      catalogue(std::make_unique<CatalogueOperations>(environment.catalogue, environment.system,
+                                                      stream_deck_app_of(environment)))
 {
     setWindowTitle(QStringLiteral("Vantorix Blender Components"));
     // Looked up in the working directory; a missing or unreadable file leaves the
@@ -99,21 +96,21 @@ void App::show_install_profile()
 {
     if (an_operation_runs())
         return;
-    auto* page =
-        new InstallProfilesPage(get_manifest(urls.profiles_manifest_url), urls.profiles_url);
-    connect(page, &InstallProfilesPage::download_requested, this,
-            [this, page](const QString& filename, const QString& url) {
-                download_for(page, filename, url);
-            });
-    show_sub_page(page);
+    show_catalogue_page(
+        new InstallProfilesPage(get_manifest(urls.profiles_manifest_url), urls.profiles_url));
 }
 
 void App::show_install_icons()
 {
     if (an_operation_runs())
         return;
-    auto* page = new InstallIconsPage(get_manifest(urls.icons_manifest_url), urls.icons_url);
-    connect(page, &InstallIconsPage::download_requested, this,
+    show_catalogue_page(
+        new InstallIconsPage(get_manifest(urls.icons_manifest_url), urls.icons_url));
+}
+
+template <typename CataloguePage> void App::show_catalogue_page(CataloguePage* page)
+{
+    connect(page, &CataloguePage::download_requested, this,
             [this, page](const QString& filename, const QString& url) {
                 download_for(page, filename, url);
             });

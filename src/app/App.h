@@ -50,6 +50,8 @@ private:
     // Adds a sub-page to the stack, its "< Back" leading to a new Home page.
     void show_sub_page(SubPageFrame* page);
     void show_page(QWidget* page);
+    // Adds a catalogue page, its downloads shown at its own foot.
+    template <typename CataloguePage> void show_catalogue_page(CataloguePage* page);
     // The Link to Blender page, its focus on a version's button where one is named.
     void build_link_page(const QString& focused_version);
     // A download that `page` asked for, its progress shown at the page's foot.

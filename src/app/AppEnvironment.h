@@ -25,8 +25,8 @@ struct AppEnvironment {
     // Scheme and host of the content server, without a trailing slash.
     QString content_origin = default_content_origin();
     // The catalogue's settings: where downloads are saved, the hand-off, the
-    // transfers. Its system and Stream Deck app are this environment's: App
-    // sets them from `system` and `locations`.
+    // transfers. The system and the Stream Deck app it works with are this
+    // environment's `system` and `locations`.
     CatalogueSettings catalogue;
 
     static AppEnvironment of_this_computer();

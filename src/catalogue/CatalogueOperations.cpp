@@ -5,13 +5,10 @@
 #include "catalogue/ContentUrls.h"
 #include "catalogue/DownloadFolder.h"
 #include "catalogue/FileWriter.h"
-#include "app/shared/OperationWait.h"
 #include "catalogue/SavedFileName.h"
-#include "catalogue/ShellOpen.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QProcess>
 
 namespace {
 
@@ -47,36 +44,6 @@ bool is_stream_deck_content(const QString& name)
 {
     return ends_with_ascii_case_insensitive(name, QLatin1String(".streamDeckProfile")) ||
            ends_with_ascii_case_insensitive(name, QLatin1String(".streamDeckIconPack"));
-}
-
-// Runs the macOS "open" command on one argument and waits for its exit status.
-Outcome<> run_open(const QString& command, const QString& argument)
-{
-    // The wait outlives the process, whose end it hears of.
-    OperationWait wait;
-    QProcess process;
-    QObject::connect(&process, &QProcess::finished, [&wait] { wait.finish(); });
-    QObject::connect(&process, &QProcess::errorOccurred, [&wait](QProcess::ProcessError error) {
-        if (error == QProcess::FailedToStart)
-            wait.finish();
-    });
-    // An argument list, never a shell: spaces and quotes in paths mean nothing.
-    process.start(command, QStringList{argument});
-    if (!wait.run()) {
-        process.kill();
-        process.waitForFinished();
-        return Failure{QStringLiteral("the program is closing")};
-    }
-    if (process.error() == QProcess::FailedToStart)
-        return Failure{QStringLiteral("cannot run ") + command + QStringLiteral(": ") +
-                       process.errorString()};
-    if (process.exitStatus() != QProcess::NormalExit)
-        return Failure{QStringLiteral("\"open ") + argument + QStringLiteral("\" crashed")};
-    if (process.exitCode() != 0)
-        return Failure{QStringLiteral("\"open ") + argument +
-                       QStringLiteral("\" ended with exit status ") +
-                       QString::number(process.exitCode())};
-    return {};
 }
 
 // A download's file, written by FileWriter: put in place only once the whole
@@ -134,14 +101,12 @@ private:
 
 } // namespace
 
-Outcome<> open_with_the_windows_shell(const QString& target)
+CatalogueOperations::CatalogueOperations(CatalogueSettings given, System running_system,
+                                         std::optional<QString> stream_deck_app)
+    : settings(std::move(given)), system(running_system),
+      hand_off(running_system, std::move(stream_deck_app), settings.hand_off)
 {
-    if (const std::error_code error = shell_open(target.toStdWString()))
-        return Failure{system_error_text(error)};
-    return {};
 }
-
-CatalogueOperations::CatalogueOperations(CatalogueSettings given) : settings(std::move(given)) {}
 
 CatalogueOperations::~CatalogueOperations() = default;
 
@@ -174,7 +139,7 @@ void CatalogueOperations::save_and_open_file(const QString& filename, const QStr
                    QStringLiteral("\" does not make a valid address"));
         return;
     }
-    Outcome<QString> name = saved_file_name(filename, settings.system);
+    Outcome<QString> name = saved_file_name(filename, system);
     if (name && !is_stream_deck_content(name.value())) {
         print_line(download_failed + u'"' + name.value() +
                    QStringLiteral("\" is not a Stream Deck profile or icon pack"));
@@ -220,21 +185,5 @@ void CatalogueOperations::save_and_open_file(const QString& filename, const QStr
 
 Outcome<> CatalogueOperations::open_file(const QString& file_path)
 {
-    const System system = settings.system;
-    if (system == System::other) {
-        print_line(unsupported_system_notice);
-        return {};
-    }
-    if (!settings.stream_deck_app)
-        return Failure{QStringLiteral("the Stream Deck app's location is not known")};
-
-    const auto open = [this, system](const QString& target) {
-        return system == System::windows ? settings.shell_open(target)
-                                         : run_open(settings.open_command, target);
-    };
-    if (Outcome<> started = open(*settings.stream_deck_app); !started)
-        return started;
-    if (!OperationWait::pause(settings.hand_off_wait))
-        return Failure{QStringLiteral("the program is closing")};
-    return open(file_path);
+    return hand_off.open_file(file_path);
 }

@@ -2,38 +2,26 @@
 
 #include "app/shared/Outcome.h"
 #include "app/shared/System.h"
-#include "catalogue/client/ContentClient.h"
 #include "catalogue/FileWriter.h"
+#include "catalogue/HandOff.h"
 #include "catalogue/Manifest.h"
+#include "catalogue/client/ContentClient.h"
 
 #include <QString>
 
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
 
-// The Windows shell's open action, as the catalogue hands files over on Windows.
-Outcome<> open_with_the_windows_shell(const QString& target);
-
-// What the catalogue takes from the computer it runs on. Each default is the
-// program's own; the program changes only the folders (and App sets the system
-// and the Stream Deck app from its locations), tests change what they need.
+// What the catalogue takes from the computer it runs on, beside the system and
+// the Stream Deck app's place. Each default is the program's own; the program
+// changes only the folders, tests change what they need.
 struct CatalogueSettings {
-    // How saved files are named and handed over.
-    System system = System::other;
-    // The Stream Deck app; absent on a system the program does not support.
-    std::optional<QString> stream_deck_app;
     // Where downloads are saved: the program's own folder where it can take a
     // file and is no app bundle, else the user's Downloads folder.
     QString program_folder;
     QString downloads_folder;
-    // The macOS command that opens an application or a file.
-    QString open_command = QStringLiteral("/usr/bin/open");
-    // The Windows shell's open action.
-    std::function<Outcome<>(const QString& target)> shell_open = open_with_the_windows_shell;
-    // The pause between starting the Stream Deck app and handing it a file.
-    std::chrono::milliseconds hand_off_wait{3000};
+    HandOffSettings hand_off;
     TransferSettings transfer;
     // The kind of temporary file downloads are written to; tests force the
     // named kind that macOS uses.
@@ -51,10 +39,12 @@ using DownloadObserver = std::function<void(const DownloadStatus&)>;
 
 // The catalogue's work, free of widgets: manifests from the content server,
 // downloads, and the hand-off to the Stream Deck app. Each operation prints its
-// own diagnostic lines.
+// own diagnostic lines. `system` names saved files and chooses the hand-off;
+// `stream_deck_app` is absent on a system the program does not support.
 class CatalogueOperations {
 public:
-    explicit CatalogueOperations(CatalogueSettings settings);
+    CatalogueOperations(CatalogueSettings settings, System system,
+                        std::optional<QString> stream_deck_app);
     ~CatalogueOperations();
 
     // The parsed manifest at `url`, or no data after a failure.
@@ -73,5 +63,7 @@ private:
     ContentClient& client();
 
     CatalogueSettings settings;
+    System system;
+    HandOff hand_off;
     std::unique_ptr<ContentClient> content_client; // made on first use: start-up needs no network
 };

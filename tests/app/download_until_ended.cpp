@@ -27,7 +27,7 @@ int main(int argc, char* argv[])
             environment.catalogue.transfer.limits.stall_time = std::chrono::seconds(60);
             environment.catalogue.program_folder = program_folder;
             environment.system = System::macos;
-            environment.catalogue.open_command = QStringLiteral("/bin/true");
+            environment.catalogue.hand_off.open_command = QStringLiteral("/bin/true");
             // The named temporary file, as on macOS: the one a kill could leave.
             environment.catalogue.temporary_files = FileWriter::Temporary::named;
             return environment;

@@ -34,7 +34,7 @@ void TestQuitDuringWait::a_download_ends_as_a_failure_and_leaves_nothing()
     CatalogueSettings settings = catalogue_settings(server, program.path(), open);
     // No stall limit cuts the wait short: only the quit request ends it.
     settings.transfer.limits.stall_time = std::chrono::seconds(60);
-    CatalogueOperations catalogue(settings);
+    CatalogueOperations catalogue(settings, System::macos, test_stream_deck_app);
     const QString url = resolve_file_url(content_urls_for(server.origin()).icons_url,
                                          QStringLiteral("Pack.streamDeckIconPack"));
 

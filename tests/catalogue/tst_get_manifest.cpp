@@ -55,7 +55,7 @@ private:
         CatalogueSettings settings;
         settings.transfer = test_transfer_settings(*server);
         settings.transfer.proxy_query = proxies;
-        operations = std::make_unique<CatalogueOperations>(settings);
+        operations = std::make_unique<CatalogueOperations>(settings, System::other, std::nullopt);
         return *operations;
     }
 
@@ -146,7 +146,7 @@ void TestGetManifest::an_answer_that_keeps_coming_is_waited_for()
     CatalogueSettings settings;
     settings.transfer = test_transfer_settings(*server);
     settings.transfer.limits.stall_time = trickle_stall_limit;
-    CatalogueOperations trickle_tolerant(settings);
+    CatalogueOperations trickle_tolerant(settings, System::other, std::nullopt);
 
     StdoutCapture output;
     QElapsedTimer clock;

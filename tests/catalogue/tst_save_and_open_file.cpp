@@ -81,7 +81,7 @@ private:
         environment.system = System::macos;
         environment.content_origin = server->origin();
         environment.catalogue.program_folder = program();
-        environment.catalogue.open_command = open->command();
+        environment.catalogue.hand_off.open_command = open->command();
         environment.catalogue.transfer.trusted_authorities = server->ca_file();
         return environment;
     }
@@ -139,15 +139,14 @@ CatalogueOperations& TestSaveAndOpenFile::catalogue(System system,
     CatalogueSettings settings = catalogue_settings(*server, program(), *open, hand_off_wait);
     if (download_limit > 0)
         settings.transfer.limits.download_size = download_limit;
-    settings.system = system;
     settings.downloads_folder = downloads;
-    settings.shell_open = [this](const QString& target) -> Outcome<> {
+    settings.hand_off.shell_open = [this](const QString& target) -> Outcome<> {
         shell_opened << target;
         if (!shell_error.isEmpty())
             return Failure{shell_error};
         return {};
     };
-    operations = std::make_unique<CatalogueOperations>(settings);
+    operations = std::make_unique<CatalogueOperations>(settings, system, stream_deck_app());
     return *operations;
 }
 
@@ -417,7 +416,7 @@ void TestSaveAndOpenFile::where_downloads_go()
         downloads = temp->path() + QStringLiteral("/a file/Downloads");
     CatalogueSettings settings = catalogue_settings(*server, folder, *open);
     settings.downloads_folder = downloads;
-    operations = std::make_unique<CatalogueOperations>(settings);
+    operations = std::make_unique<CatalogueOperations>(settings, System::macos, stream_deck_app());
 
     StdoutCapture output;
     download(value);
@@ -644,9 +643,8 @@ void TestSaveAndOpenFile::named_temporary_files_and_their_leftovers()
     QVERIFY(QDir(program()).mkdir(QStringLiteral(".Pack.streamDeckIconPack.vantorix-part-folder")));
     server->serve(served_path(value), "pack bytes");
     CatalogueSettings settings = catalogue_settings(*server, program(), *open, 50ms);
-    settings.system = System::macos;
     settings.temporary_files = FileWriter::Temporary::named;
-    operations = std::make_unique<CatalogueOperations>(settings);
+    operations = std::make_unique<CatalogueOperations>(settings, System::macos, stream_deck_app());
 
     StdoutCapture output;
     download(value);

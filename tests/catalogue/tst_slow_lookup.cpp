@@ -48,10 +48,9 @@ TestSlowLookup::download_from_the_slow_name(std::chrono::seconds connect_limit,
                                             const std::function<void()>& during)
 {
     CatalogueSettings settings;
-    settings.system = System::macos;
     settings.program_folder = program.path();
     settings.transfer.limits.connect_timeout = connect_limit;
-    CatalogueOperations operations(settings);
+    CatalogueOperations operations(settings, System::macos, std::nullopt);
 
     QElapsedTimer since_tick;
     qint64 longest_gap = 0;

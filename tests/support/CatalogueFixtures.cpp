@@ -14,11 +14,9 @@ CatalogueSettings catalogue_settings(const TestServer& server, const QString& pr
                                      std::chrono::milliseconds hand_off_wait)
 {
     CatalogueSettings settings;
-    settings.system = System::macos;
-    settings.stream_deck_app = test_stream_deck_app;
     settings.program_folder = program_folder;
-    settings.open_command = open.command();
-    settings.hand_off_wait = hand_off_wait;
+    settings.hand_off.open_command = open.command();
+    settings.hand_off.wait = hand_off_wait;
     settings.transfer = test_transfer_settings(server);
     return settings;
 }
@@ -31,8 +29,8 @@ AppEnvironment catalogue_environment(const TestServer& server, const QString& pr
                                System::macos);
     environment.content_origin = server.origin();
     environment.catalogue.program_folder = program_folder;
-    environment.catalogue.open_command = open.command();
-    environment.catalogue.hand_off_wait = hand_off_wait;
+    environment.catalogue.hand_off.open_command = open.command();
+    environment.catalogue.hand_off.wait = hand_off_wait;
     environment.catalogue.transfer = test_transfer_settings(server);
     return environment;
 }

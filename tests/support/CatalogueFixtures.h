@@ -26,8 +26,9 @@ TransferSettings test_transfer_settings(const TestServer& server);
 // stall now and then; two seconds leave room for that.
 inline constexpr std::chrono::seconds trickle_stall_limit{2};
 
-// The catalogue's settings on macOS, saving into `program_folder` and opening
-// through `open`, with short waits; transfers trust `server`.
+// The catalogue's settings for macOS (with System::macos and
+// test_stream_deck_app), saving into `program_folder` and opening through
+// `open`, with short waits; transfers trust `server`.
 CatalogueSettings
 catalogue_settings(const TestServer& server, const QString& program_folder, const OpenStandIn& open,
                    std::chrono::milliseconds hand_off_wait = std::chrono::milliseconds(50));

@@ -1,0 +1,34 @@
+#include "catalogue/OpenCommand.h"
+
+#include "app/shared/OperationWait.h"
+
+#include <QProcess>
+
+Outcome<> run_open_command(const QString& command, const QString& argument)
+{
+    // The wait outlives the process, whose end it hears of.
+    OperationWait wait;
+    QProcess process;
+    QObject::connect(&process, &QProcess::finished, [&wait] { wait.finish(); });
+    QObject::connect(&process, &QProcess::errorOccurred, [&wait](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            wait.finish();
+    });
+    // An argument list, never a shell: spaces and quotes in paths mean nothing.
+    process.start(command, QStringList{argument});
+    if (!wait.run()) {
+        process.kill();
+        process.waitForFinished();
+        return Failure{QStringLiteral("the program is closing")};
+    }
+    if (process.error() == QProcess::FailedToStart)
+        return Failure{QStringLiteral("cannot run ") + command + QStringLiteral(": ") +
+                       process.errorString()};
+    if (process.exitStatus() != QProcess::NormalExit)
+        return Failure{QStringLiteral("\"open ") + argument + QStringLiteral("\" crashed")};
+    if (process.exitCode() != 0)
+        return Failure{QStringLiteral("\"open ") + argument +
+                       QStringLiteral("\" ended with exit status ") +
+                       QString::number(process.exitCode())};
+    return {};
+}
