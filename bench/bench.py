@@ -14,9 +14,11 @@ import tempfile
 import time
 import urllib.request
 
+from reference import curl_download
+
 build = os.path.abspath(sys.argv[1])
 root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-server_script = os.path.join(root, "tests", "catalogue", "content_server.py")
+server_script = os.path.join(root, "tests", "support", "content_server.py")
 bench = os.path.join(build, "bench", "vantorix-bench")
 floor = os.path.join(build, "bench", "bench-floor")
 environment = dict(os.environ, QT_QPA_PLATFORM="offscreen")
@@ -108,18 +110,7 @@ def main():
         big = origin + "/big.streamDeckIconPack"
         post_route(origin, ca, {"path": "/big.streamDeckIconPack", "mode": "generated",
                                 "size": size})
-        def curl_download(flush):
-            """curl -o; with flush, its file is then flushed to disk, as the program's is."""
-            target = os.path.join(work, "curl.bin")
-            start = time.perf_counter()
-            subprocess.run(["curl", "-s", "--cacert", ca, "-o", target, big],
-                           check=True)
-            if flush:
-                with open(target, "rb") as f:
-                    os.fdatasync(f.fileno())
-            elapsed = time.perf_counter() - start
-            os.remove(target)
-            return elapsed
+        curl_target = os.path.join(work, "curl.bin")
 
         def app_download():
             out = subprocess.run([bench, "download", ca, big], capture_output=True,
@@ -131,8 +122,8 @@ def main():
         # Alternating, so that all three see the same machine and the same disk.
         curl_times, flushed_times, app_times, growths = [], [], [], []
         for _ in range(5):
-            curl_times.append(curl_download(False))
-            flushed_times.append(curl_download(True))
+            curl_times.append(curl_download(big, ca, curl_target, flush=False))
+            flushed_times.append(curl_download(big, ca, curl_target, flush=True))
             seconds, growth = app_download()
             app_times.append(seconds)
             growths.append(growth)

@@ -12,6 +12,8 @@ import sys
 import tempfile
 import time
 
+from reference import curl_download
+
 build = os.path.abspath(sys.argv[1])
 bench = os.path.join(build, "bench", "vantorix-bench")
 environment = dict(os.environ, QT_QPA_PLATFORM="offscreen")
@@ -44,16 +46,8 @@ def main():
     time.sleep(1)
     origin = f"https://127.0.0.1:{port}"
     try:
-        def curl_flushed():
-            target = os.path.join(work, "curl.bin")
-            start = time.perf_counter()
-            subprocess.run(["curl", "-s", "--cacert", cert, "-o", target,
-                            origin + "/attachments/icons/big.streamDeckIconPack"], check=True)
-            with open(target, "rb") as f:
-                os.fdatasync(f.fileno())
-            elapsed = time.perf_counter() - start
-            os.remove(target)
-            return elapsed
+        big = origin + "/attachments/icons/big.streamDeckIconPack"
+        curl_target = os.path.join(work, "curl.bin")
 
         def shown():
             out = subprocess.run([bench, "shown-download", cert, origin], capture_output=True,
@@ -64,7 +58,7 @@ def main():
 
         curl_times, app_times, paints = [], [], []
         for _ in range(5):
-            curl_times.append(curl_flushed())
+            curl_times.append(curl_download(big, cert, curl_target, flush=True))
             seconds, painted = shown()
             app_times.append(seconds)
             paints.append(painted)
