@@ -1,6 +1,7 @@
 #include "app/App.h"
 
 #include "app/HomePage.h"
+#include "app/shared/Accessibility.h"
 #include "app/shared/OperationWait.h"
 #include "app/shared/StyleSheet.h"
 #include "blender_link/LinkToBlenderPage.h"
@@ -44,6 +45,7 @@ App::App(AppEnvironment given)
       catalogue(std::make_unique<CatalogueOperations>(environment.catalogue, environment.system,
                                                       stream_deck_app_of(environment)))
 {
+    install_accessibility();
     setWindowTitle(QStringLiteral("Vantorix Blender Components"));
     // Looked up in the working directory; a missing or unreadable file leaves the
     // system's icon.
@@ -154,7 +156,7 @@ void App::download_for(SubPageFrame* asking_page, const QString& filename, const
     catalogue->save_and_open_file(filename, url, [page](const DownloadStatus& status) {
         if (page)
             page->show_download(status.file_name, status.progress.received, status.progress.total,
-                                status.running);
+                                status.stage);
     });
 }
 

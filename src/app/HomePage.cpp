@@ -1,5 +1,6 @@
 #include "app/HomePage.h"
 
+#include "app/shared/Accessibility.h"
 #include "app/shared/StyleSheet.h"
 
 #include <QLabel>
@@ -14,6 +15,7 @@ HomePage::HomePage()
     auto* title = new QLabel(QStringLiteral("Vantorix Blender Components"));
     title->setAlignment(Qt::AlignCenter);
     title->setObjectName(label_large);
+    mark_as_heading(title);
 
     const auto make_button = [](const QString& text) {
         auto* button = new QPushButton(text);

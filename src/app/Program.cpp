@@ -4,9 +4,9 @@
 #include "app/ParentConsole.h"
 #include "app/PlatformLocations.h"
 #include "app/ShutdownRequests.h"
-#include "catalogue/client/ContentClient.h"
 #include "app/shared/OperationWait.h"
 #include "catalogue/ProxyLookup.h"
+#include "catalogue/client/ContentClient.h"
 
 #include <QApplication>
 #include <QTimer>

@@ -15,7 +15,7 @@ LinkToBlenderPage::LinkToBlenderPage(const std::optional<VersionFolders>& folder
         const LinkAction action = folder.exists ? LinkAction::remove : LinkAction::add;
         auto* button = new NameButton(folder.name, folder.exists ? QStringLiteral("Remove from ")
                                                                  : QStringLiteral("Add to "));
-        button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         version_buttons.insert(folder.name, button);
         button->setObjectName(folder.exists ? button_alert : button_large);
         // Below the content column, in the page's own layout.

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 namespace {
 
@@ -158,16 +159,18 @@ void CatalogueOperations::save_and_open_file(const QString& filename, const QStr
     }
     SavedFile saved(folder, name, settings.temporary_files);
     const QString shown_name = name ? name.value() : filename;
-    const auto report = [&observer, &shown_name](TransferProgress progress, bool running) {
+    const auto report = [&observer, &shown_name](TransferProgress progress, DownloadStage stage) {
         if (observer)
-            observer(DownloadStatus{shown_name, progress, running});
+            observer(DownloadStatus{shown_name, progress, stage});
     };
+    // The page shows the download until the hand-off too has ended, however it ends.
+    const auto end_report = qScopeGuard([&report] { report({}, DownloadStage::ended); });
 
-    report({}, true);
+    report({}, DownloadStage::receiving);
     const Outcome<> downloaded =
-        client().download(url, {user_agent_header}, saved,
-                          [&report](TransferProgress progress) { report(progress, true); });
-    report({}, false);
+        client().download(url, {user_agent_header}, saved, [&report](TransferProgress progress) {
+            report(progress, DownloadStage::receiving);
+        });
     if (!downloaded) {
         print_line(download_failed + downloaded.reason());
         return;
@@ -179,6 +182,7 @@ void CatalogueOperations::save_and_open_file(const QString& filename, const QStr
         return;
     }
     print_line(QStringLiteral("File successfully downloaded and saved as ") + local_file);
+    report({}, DownloadStage::handing_over);
     if (const Outcome<> handed_over = open_file(local_file); !handed_over)
         print_line(download_failed + handed_over.reason());
 }

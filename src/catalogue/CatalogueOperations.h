@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/shared/DownloadStage.h"
 #include "app/shared/Outcome.h"
 #include "app/shared/System.h"
 #include "catalogue/FileWriter.h"
@@ -28,12 +29,13 @@ struct CatalogueSettings {
     FileWriter::Temporary temporary_files = FileWriter::Temporary::best;
 };
 
-// What a page shows of a download while it runs: the file's name and how far it
-// has come. `running` is false once, when it has ended, well or badly.
+// What a page shows of a download while it runs and while its file is handed
+// over: the file's name, how far it has come, and its stage, which is `ended`
+// once, at its end, well or badly.
 struct DownloadStatus {
     QString file_name;
     TransferProgress progress;
-    bool running = true;
+    DownloadStage stage = DownloadStage::receiving;
 };
 using DownloadObserver = std::function<void(const DownloadStatus&)>;
 

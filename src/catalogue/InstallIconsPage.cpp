@@ -28,7 +28,7 @@ InstallIconsPage::InstallIconsPage(const std::optional<Manifest>& manifest,
         auto* button = new NameButton(pack.name);
         button->setObjectName(button_large);
         // As wide as the page, and no wider: a long name is elided.
-        button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         connect(button, &QPushButton::clicked, this,
                 [this, file = pack.file, url] { emit download_requested(file, url); });
         content()->addWidget(button);

@@ -1,5 +1,6 @@
 #include "catalogue/InstallProfilesPage.h"
 
+#include "app/shared/Accessibility.h"
 #include "app/shared/NameButton.h"
 #include "app/shared/StyleSheet.h"
 #include "catalogue/FileUrl.h"
@@ -9,6 +10,14 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+namespace {
+
+// Columns of this width show every name of a real catalogue apart, over the
+// three lines a name button has.
+constexpr int narrowest_column = 150;
+
+} // namespace
 
 InstallProfilesPage::InstallProfilesPage(const std::optional<Manifest>& manifest,
                                          const QString& profiles_url)
@@ -20,7 +29,6 @@ InstallProfilesPage::InstallProfilesPage(const std::optional<Manifest>& manifest
 {
     add_download_bar();
     auto* row = new QHBoxLayout;
-    row->setAlignment(Qt::AlignTop);
     content()->addLayout(row, 1);
 
     const std::vector<ProfileCategory> categories =
@@ -32,33 +40,40 @@ InstallProfilesPage::InstallProfilesPage(const std::optional<Manifest>& manifest
     report_entries_not_shown(total);
     qsizetype shown = 0;
     for (const ProfileCategory& category : categories) {
-        // Equal stretch: the categories share the row's width alike.
+        // Equal stretch: the categories share the row's width alike. A column
+        // is never so narrow that its names no longer read apart: the row
+        // scrolls sideways instead.
         auto* column = new QVBoxLayout;
-        column->setAlignment(Qt::AlignTop);
+        column->addItem(
+            new QSpacerItem(narrowest_column, 0, QSizePolicy::Minimum, QSizePolicy::Fixed));
         row->addLayout(column, 1);
 
         auto* heading = new QLabel(category.title);
         heading->setTextFormat(Qt::PlainText);
         heading->setAlignment(Qt::AlignLeft);
         heading->setObjectName(label_large);
+        mark_as_heading(heading);
         column->addWidget(heading);
 
         for (const DeviceType& device_type : category.device_types) {
             auto* label = new QLabel(device_type.label);
             label->setTextFormat(Qt::PlainText);
             label->setAlignment(Qt::AlignLeft);
+            mark_as_heading(label);
             column->addWidget(label);
 
             for (const CatalogueEntry& profile : device_type.profiles) {
                 if (shown++ >= entries_shown_at_most)
                     break;
                 auto* button = new NameButton(profile.name);
-                button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+                button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
                 const QString url = resolve_file_url(profiles_url, profile.file);
                 connect(button, &QPushButton::clicked, this,
                         [this, file = profile.file, url] { emit download_requested(file, url); });
                 column->addWidget(button);
             }
         }
+        // Each column reads from the top; what height the row has left stays below.
+        column->addStretch(1);
     }
 }

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -192,9 +193,10 @@ void TestAppWindow::descriptions_span_the_page()
         if (label->wordWrap())
             description = label;
     QVERIFY(description);
-    QPushButton* back = button_with_text(page, QStringLiteral("< Back"));
-    // As wide as the header above it: the page's whole width inside its margins.
-    QCOMPARE(description->width(), back->width());
+    auto* scroll = page->findChild<QScrollArea*>();
+    QVERIFY(scroll);
+    // As wide as the part of the page one sees: the page's whole width inside its margins.
+    QCOMPARE(description->width(), scroll->viewport()->width());
     QVERIFY(description->width() > page->width() * 9 / 10);
 }
 
@@ -203,9 +205,9 @@ void TestAppWindow::the_download_bar_data()
 {
     QTest::addColumn<qint64>("received");
     QTest::addColumn<qint64>("total");
-    QTest::addColumn<int>("thousandths"); // -1: the size unknown
-    QTest::newRow("a file of 500 bytes, whole") << qint64(500) << qint64(500) << 1000;
-    QTest::newRow("a third of 2 GiB") << qint64(2) * (1 << 30) / 3 << qint64(2) * (1 << 30) << 333;
+    QTest::addColumn<int>("percent"); // -1: the size unknown
+    QTest::newRow("a file of 500 bytes, whole") << qint64(500) << qint64(500) << 100;
+    QTest::newRow("a third of 2 GiB") << qint64(2) * (1 << 30) / 3 << qint64(2) * (1 << 30) << 33;
     QTest::newRow("size unknown") << qint64(100) << qint64(0) << -1;
 }
 
@@ -215,17 +217,20 @@ void TestAppWindow::the_download_bar()
 {
     QFETCH(qint64, received);
     QFETCH(qint64, total);
-    QFETCH(int, thousandths);
+    QFETCH(int, percent);
     DownloadProgress bar;
-    bar.show_status(QStringLiteral("Pack.streamDeckIconPack"), received, total, true);
-    if (thousandths < 0) {
+    bar.show_status(QStringLiteral("Pack.streamDeckIconPack"), received, total,
+                    DownloadStage::receiving);
+    if (percent < 0) {
         QVERIFY(bar.maximum() > bar.minimum());
         QCOMPARE(bar.value(), bar.minimum());
         QVERIFY2(bar.text().endsWith(QStringLiteral("100 bytes")), qPrintable(bar.text()));
         return;
     }
-    QCOMPARE(bar.maximum(), 1000);
-    QCOMPARE(bar.value(), thousandths);
+    // In percent, as a screen reader says it.
+    QCOMPARE(bar.minimum(), 0);
+    QCOMPARE(bar.maximum(), 100);
+    QCOMPARE(bar.value(), percent);
 }
 
 #include "tst_app_window.moc"

@@ -1,4 +1,5 @@
 #include "app/App.h"
+#include "app/shared/NameButton.h"
 #include "support/CatalogueFixtures.h"
 #include "support/StdoutCapture.h"
 #include "support/TestServer.h"
@@ -6,12 +7,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollArea>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -33,6 +37,13 @@ private slots:
     void a_very_long_name_is_elided();
     void the_keyboard_and_the_back_button();
     void focus_stays_on_the_version_after_an_action();
+    void focus_stays_on_the_version_after_an_action_in_view();
+    void every_name_reads_apart_data();
+    void every_name_reads_apart();
+    void the_description_fits_the_visible_width_data();
+    void the_description_fits_the_visible_width();
+    void tab_goes_from_back_to_the_first_entry();
+    void back_is_as_wide_as_its_text();
 
 private:
     // Serves a sample manifest of docs/samples under `path` and the files it names.
@@ -258,6 +269,129 @@ void TestSmallScreen::focus_stays_on_the_version_after_an_action()
         button_with_text(current_page(*window), QStringLiteral("Remove from 5.3"));
     QVERIFY2(remove, qPrintable(output.lines().join(u'\n')));
     QCOMPARE(QApplication::focusWidget(), remove);
+}
+
+// A version far down the list keeps the focus after its action, and the rebuilt
+// page shows it, not the top of the list.
+void TestSmallScreen::focus_stays_on_the_version_after_an_action_in_view()
+{
+    window->resize(window->width(), 400);
+    QVERIFY(open_page(QStringLiteral("Link to Blender")));
+    QPushButton* add = button_with_text(current_page(*window), QStringLiteral("Add to 5.5"));
+    QVERIFY(add);
+    add->setFocus();
+    QTest::keyClick(add, Qt::Key_Enter);
+    QWidget* page = current_page(*window);
+    QPushButton* remove = button_with_text(page, QStringLiteral("Remove from 5.5"));
+    QVERIFY(remove);
+    QCOMPARE(QApplication::focusWidget(), remove);
+    auto* scroll = page->findChild<QScrollArea*>();
+    QVERIFY(scroll);
+    QTRY_VERIFY(scroll->viewport()->rect().contains(
+        QRect(remove->mapTo(scroll->viewport(), QPoint(0, 0)), remove->size())));
+}
+
+void TestSmallScreen::every_name_reads_apart_data()
+{
+    QTest::addColumn<QString>("home_button");
+    QTest::newRow("the realistic profiles") << QStringLiteral("Install Profiles");
+    QTest::newRow("the realistic icon packs") << QStringLiteral("Install Icon Packs");
+}
+
+// On a 1366x768 laptop every different name of the realistic catalogue shows as
+// a different text, wrapped over at most three lines within a button as tall
+// as its lines.
+void TestSmallScreen::every_name_reads_apart()
+{
+    QFETCH(QString, home_button);
+    serve_sample(QStringLiteral("realistic-profiles-manifest.json"),
+                 QStringLiteral("/attachments/profiles/manifest.json"));
+    serve_sample(QStringLiteral("realistic-icons-manifest.json"),
+                 QStringLiteral("/attachments/icons/manifest.json"));
+    QWidget* page = open_page(home_button);
+    QVERIFY(page);
+    QTest::qWait(50);
+    page->layout()->activate();
+    // Each text shown, and the names shown as it: one name each.
+    QHash<QString, QSet<QString>> names_shown_as;
+    const QList<NameButton*> buttons = page->findChildren<NameButton*>();
+    QVERIFY(buttons.size() > 30);
+    for (const NameButton* button : buttons) {
+        const QStringList lines = button->shown_lines();
+        QVERIFY2(!lines.isEmpty() && lines.size() <= 3, qPrintable(button->accessibleName()));
+        QVERIFY2(button->height() >= button->heightForWidth(button->width()),
+                 qPrintable(button->accessibleName()));
+        names_shown_as[lines.join(u'\n')] << button->accessibleName();
+    }
+    for (auto shown = names_shown_as.cbegin(); shown != names_shown_as.cend(); ++shown)
+        QVERIFY2(shown.value().size() == 1, qPrintable(QStringLiteral("\"%1\" shows %2 names")
+                                                           .arg(shown.key())
+                                                           .arg(shown.value().size())));
+}
+
+void TestSmallScreen::the_description_fits_the_visible_width_data()
+{
+    QTest::addColumn<Qt::LayoutDirection>("direction");
+    QTest::newRow("left to right") << Qt::LeftToRight;
+    QTest::newRow("right to left") << Qt::RightToLeft;
+}
+
+// The profiles' columns scroll sideways on this screen; the description above
+// them wraps to the part one sees, its lines whole at either end.
+void TestSmallScreen::the_description_fits_the_visible_width()
+{
+    QFETCH(Qt::LayoutDirection, direction);
+    QApplication::setLayoutDirection(direction);
+    const auto restore = qScopeGuard([] { QApplication::setLayoutDirection(Qt::LeftToRight); });
+    serve_sample(QStringLiteral("realistic-profiles-manifest.json"),
+                 QStringLiteral("/attachments/profiles/manifest.json"));
+    QWidget* page = open_page(QStringLiteral("Install Profiles"));
+    QVERIFY(page);
+    QTest::qWait(50);
+    page->layout()->activate();
+    auto* scroll = page->findChild<QScrollArea*>();
+    QVERIFY(scroll);
+    QVERIFY2(scroll->widget()->width() > scroll->viewport()->width(), "the columns fit");
+    QLabel* description = nullptr;
+    for (auto* label : page->findChildren<QLabel*>())
+        if (label->wordWrap())
+            description = label;
+    QVERIFY(description);
+    const QRect shown(description->mapTo(scroll->viewport(), QPoint(0, 0)), description->size());
+    QVERIFY2(scroll->viewport()->rect().contains(shown),
+             qPrintable(QStringLiteral("%1 px at %2 in a view of %3 px")
+                            .arg(shown.width())
+                            .arg(shown.x())
+                            .arg(scroll->viewport()->width())));
+}
+
+// Tab from "< Back" reaches the page's first entry: the scroll area around the
+// entries is no stop of its own.
+void TestSmallScreen::tab_goes_from_back_to_the_first_entry()
+{
+    serve_sample(QStringLiteral("realistic-icons-manifest.json"),
+                 QStringLiteral("/attachments/icons/manifest.json"));
+    QWidget* page = open_page(QStringLiteral("Install Icon Packs"));
+    QVERIFY(page);
+    QPushButton* back = button_with_text(page, QStringLiteral("< Back"));
+    QVERIFY(back);
+    back->setFocus();
+    QTest::keyClick(back, Qt::Key_Tab);
+    QVERIFY(qobject_cast<NameButton*>(QApplication::focusWidget()));
+    QCOMPARE(page->findChild<QScrollArea*>()->focusPolicy(), Qt::NoFocus);
+}
+
+// "< Back" is as wide as its text: a click well to its right leads nowhere.
+void TestSmallScreen::back_is_as_wide_as_its_text()
+{
+    QWidget* page = open_page(QStringLiteral("Link to Blender"));
+    QVERIFY(page);
+    QPushButton* back = button_with_text(page, QStringLiteral("< Back"));
+    QVERIFY(back);
+    QVERIFY2(back->width() <= back->sizeHint().width(), qPrintable(QString::number(back->width())));
+    QTest::mouseClick(page, Qt::LeftButton, {},
+                      back->mapTo(page, QPoint(back->width() + 100, back->height() / 2)));
+    QCOMPARE(current_page(*window), page);
 }
 
 QTEST_MAIN(TestSmallScreen)

@@ -148,10 +148,10 @@ void TestCataloguePages::profiles_stand_in_category_columns()
     QVERIFY(column_of(animation).isEmpty());
     QCOMPARE(column_of(render), QStringList{QStringLiteral("Mini")});
 
-    // Profile buttons are plain and fill their column's width.
+    // Profile buttons are plain, fill their column's width, and are one line high.
     QPushButton* edit = button_with_text(page, QStringLiteral("Edit"));
     QCOMPARE(edit->sizePolicy().horizontalPolicy(), QSizePolicy::Expanding);
-    QCOMPARE(edit->sizePolicy().verticalPolicy(), QSizePolicy::Fixed);
+    QCOMPARE(edit->height(), QPushButton(QStringLiteral("Edit"), page).sizeHint().height());
     QVERIFY(edit->width() >= modeling->width() - 8);
 
     // A press saves the profile, says so, then hands it over.
@@ -363,6 +363,8 @@ void TestCataloguePages::a_download_shows_its_progress_at_the_foot_of_the_page()
         int value = 0;
         int maximum = 0;
         int top = 0;
+        QString heard_name;
+        double heard_value = -1;
     };
     std::optional<Seen> during;
     QPushButton* pack = button_with_text(page, QStringLiteral("Slow Pack"));
@@ -373,12 +375,27 @@ void TestCataloguePages::a_download_shows_its_progress_at_the_foot_of_the_page()
     bool hovered_during = true;
     QTimer::singleShot(2000, page, [&] {
         page->layout()->activate();
-        during = Seen{bar->isVisible(), bar->text(), bar->value(), bar->maximum(),
-                      bar->mapTo(page, QPoint(0, 0)).y()};
+        QAccessibleInterface* heard = QAccessible::queryAccessibleInterface(bar);
+        during = Seen{bar->isVisible(),
+                      bar->text(),
+                      bar->value(),
+                      bar->maximum(),
+                      bar->mapTo(page, QPoint(0, 0)).y(),
+                      heard->text(QAccessible::Name),
+                      heard->valueInterface()->currentValue().toDouble()};
         hovered_during = pack->underMouse();
     });
+    // What the bar shows through the hand-off, looked at every few milliseconds.
+    QStringList shown_later;
+    QTimer look;
+    connect(&look, &QTimer::timeout, page, [&] {
+        if (bar->isVisible() && shown_later.value(shown_later.size() - 1) != bar->text())
+            shown_later << bar->text();
+    });
+    look.start(5);
     StdoutCapture output;
     pack->click();
+    look.stop();
     QVERIFY(!hovered_during);
 
     QVERIFY(during);
@@ -387,9 +404,14 @@ void TestCataloguePages::a_download_shows_its_progress_at_the_foot_of_the_page()
     QVERIFY2(during->text.startsWith(QStringLiteral("Slow Pack.streamDeckIconPack: ")) &&
                  during->text.contains(QStringLiteral(" of 64")),
              qPrintable(during->text));
-    // In thousandths of the whole.
-    QCOMPARE(during->maximum, 1000);
-    QVERIFY2(during->value > 0 && during->value < 1000, qPrintable(QString::number(during->value)));
+    // In percent of the whole, as a screen reader hears it, by the file's name.
+    QCOMPARE(during->maximum, 100);
+    QVERIFY2(during->value > 0 && during->value < 100, qPrintable(QString::number(during->value)));
+    QCOMPARE(during->heard_name, QStringLiteral("Slow Pack.streamDeckIconPack"));
+    QCOMPARE(during->heard_value, double(during->value));
+    // The bar stays through the hand-off, saying so, and goes when it has ended.
+    QCOMPARE(shown_later.value(shown_later.size() - 1),
+             QStringLiteral("Opening Slow Pack.streamDeckIconPack with the Stream Deck app\u2026"));
     // Below everything else on the page.
     QVERIFY(during->top >= pack->mapTo(page, QPoint(0, pack->height())).y());
 

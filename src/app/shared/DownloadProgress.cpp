@@ -12,32 +12,59 @@ DownloadProgress::DownloadProgress(QWidget* parent) : QProgressBar(parent)
     // The bar paints all of itself (the style sheet gives it the page's
     // background): an update repaints the bar alone, not the page behind it.
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // In percent, as a screen reader says it.
+    setRange(0, 100);
     hide();
 }
 
 void DownloadProgress::show_status(const QString& file_name, qint64 received, qint64 total,
-                                   bool running)
+                                   DownloadStage now)
 {
-    if (!running) {
+    stage = now;
+    if (stage == DownloadStage::ended) {
         hide();
         reset();
         return;
     }
-    const QLocale locale;
-    QString text = file_name + QStringLiteral(": ") + locale.formattedDataSize(received);
-    // In thousandths of the whole, so that any size fits the bar's int range
-    // and a file of a few bytes fills it as one of gigabytes does.
-    if (total > 0) {
-        setRange(0, 1000);
-        setValue(static_cast<int>(qMin(received, total) * 1000 / total));
-        text += QStringLiteral(" of ") + locale.formattedDataSize(total);
+    name = file_name;
+    setAccessibleName(file_name);
+    if (stage == DownloadStage::handing_over) {
+        setValue(maximum());
+        setAccessibleDescription(QStringLiteral("Opening with the Stream Deck app"));
     } else {
+        const QLocale locale;
+        sizes = locale.formattedDataSize(received);
         // The size unknown: the bytes so far in words, on a still bar. A busy
         // bar would repaint sixty times a second for the whole download.
-        setRange(0, 1);
-        setValue(0);
+        if (total > 0)
+            sizes += QStringLiteral(" of ") + locale.formattedDataSize(total);
+        setValue(total > 0 ? static_cast<int>(qMin(received, total) * 100 / total) : 0);
+        setAccessibleDescription(QStringLiteral("Downloading"));
     }
-    // Plain text: "%" in a file name is not one of the bar's placeholders.
-    setFormat(QString(text).replace(u'%', QStringLiteral("%%")));
+    show_text();
     show();
+}
+
+void DownloadProgress::resizeEvent(QResizeEvent* event)
+{
+    QProgressBar::resizeEvent(event);
+    if (stage != DownloadStage::ended)
+        show_text();
+}
+
+void DownloadProgress::show_text()
+{
+    const QString before =
+        stage == DownloadStage::handing_over ? QStringLiteral("Opening ") : QString();
+    const QString after = stage == DownloadStage::handing_over
+                              ? QStringLiteral(" with the Stream Deck app\u2026")
+                              : QStringLiteral(": ") + sizes;
+    // The name gives way, in its middle, to what must show around it.
+    // A little room is left at either end, where the bar's edge is drawn.
+    const int room = contentsRect().width() - 2 * fontMetrics().averageCharWidth();
+    const QFontMetrics metrics = fontMetrics();
+    const int fixed = metrics.horizontalAdvance(before + after);
+    const QString shown_name = metrics.elidedText(name, Qt::ElideMiddle, qMax(0, room - fixed));
+    // Plain text: "%" in a file name is not one of the bar's placeholders.
+    setFormat(QString(before + shown_name + after).replace(u'%', QStringLiteral("%%")));
 }

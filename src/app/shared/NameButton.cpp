@@ -2,8 +2,10 @@
 
 #include "app/shared/SubPageFrame.h"
 
+#include <QEvent>
 #include <QStyleOptionButton>
 #include <QStylePainter>
+#include <QTextLayout>
 
 NameButton::NameButton(const QString& name, const QString& shown_before)
     : QPushButton(as_button_text(shown_before + name))
@@ -16,12 +18,69 @@ QString NameButton::whole_text() const
     return accessibleName();
 }
 
-QString NameButton::elided_text() const
+int NameButton::text_width_for(int width) const
 {
     QStyleOptionButton option;
     initStyleOption(&option);
-    const QRect room = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
-    return fontMetrics().elidedText(whole_text(), Qt::ElideRight, room.width());
+    option.rect.setWidth(width);
+    return style()->subElementRect(QStyle::SE_PushButtonContents, &option, this).width();
+}
+
+const QStringList& NameButton::lines_for(int text_width) const
+{
+    if (text_width == lines_width)
+        return lines;
+    lines_width = text_width;
+    lines.clear();
+    lines_cut = false;
+    const QString text = whole_text();
+    const QFontMetrics metrics = fontMetrics();
+    // Most names fit on one line; only the others are laid out.
+    if (metrics.horizontalAdvance(text) <= text_width) {
+        lines << text;
+        return lines;
+    }
+    QTextOption wrapping;
+    wrapping.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    wrapping.setTextDirection(text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+    QTextLayout layout(text, font());
+    layout.setTextOption(wrapping);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(text_width);
+        if (lines.size() == most_lines - 1) {
+            // The last line the button has: the rest of the name, cut at its end.
+            const QString rest = text.mid(line.textStart()).trimmed();
+            lines << metrics.elidedText(rest, Qt::ElideRight, text_width);
+            lines_cut = lines.last() != rest;
+            break;
+        }
+        lines << text.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    return lines;
+}
+
+QStringList NameButton::shown_lines() const
+{
+    return lines_for(text_width_for(width()));
+}
+
+int NameButton::heightForWidth(int width) const
+{
+    // One line is the style's own height; each further line adds its spacing.
+    const auto extra_lines = static_cast<int>(lines_for(text_width_for(width)).size()) - 1;
+    return QPushButton::sizeHint().height() + qMax(0, extra_lines) * fontMetrics().lineSpacing();
+}
+
+QSize NameButton::sizeHint() const
+{
+    // The height of the lines at the width the layout gave, once it has given
+    // one: a layout aligned to the top places its items at their size hints.
+    const QSize one_line = QPushButton::sizeHint();
+    const int laid_out_width = testAttribute(Qt::WA_Resized) ? width() : one_line.width();
+    hinted_height = heightForWidth(laid_out_width);
+    return {one_line.width(), hinted_height};
 }
 
 QSize NameButton::minimumSizeHint() const
@@ -38,13 +97,43 @@ void NameButton::paintEvent(QPaintEvent*)
     QStylePainter painter(this);
     QStyleOptionButton option;
     initStyleOption(&option);
-    option.text = as_button_text(elided_text());
+    option.text.clear();
     painter.drawControl(QStyle::CE_PushButton, option);
+
+    // The lines, centred as the button's own text is, each in the name's own
+    // reading direction.
+    const QRect room = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
+    const QStringList& shown = lines_for(room.width());
+    const int spacing = fontMetrics().lineSpacing();
+    const auto count = static_cast<int>(shown.size());
+    QRect line(room.left(), room.center().y() - (count * spacing) / 2 + 1, room.width(), spacing);
+    QTextOption placing(Qt::AlignCenter);
+    placing.setWrapMode(QTextOption::NoWrap);
+    placing.setTextDirection(whole_text().isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+    painter.setPen(option.palette.color(QPalette::ButtonText));
+    for (const QString& text : shown) {
+        painter.drawText(line, text, placing);
+        line.translate(0, spacing);
+    }
 }
 
 void NameButton::resizeEvent(QResizeEvent* event)
 {
     QPushButton::resizeEvent(event);
-    const bool elided = elided_text() != whole_text();
-    setToolTip(elided ? whole_text() : QString());
+    shown_lines();
+    setToolTip(lines_cut ? whole_text() : QString());
+    // Another number of lines at this width than the size hint told: the
+    // layout gives the height anew.
+    if (heightForWidth(width()) != hinted_height)
+        updateGeometry();
+}
+
+void NameButton::changeEvent(QEvent* event)
+{
+    QPushButton::changeEvent(event);
+    // The style sheet's font comes with polishing: the lines are laid out anew.
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        lines_width = -1;
+        updateGeometry();
+    }
 }

@@ -1,12 +1,19 @@
 #pragma once
 
 #include <QPushButton>
+#include <QStringList>
 
-// A button that shows a name from disk or a manifest, exactly as it stands:
-// too long for its column, it is drawn elided with "…", its whole text then
-// its tool tip; its accessible name is always the whole text. A plain
-// QPushButton insists on its full text's width, which a name of thousands of
-// characters would push past the screen's edge.
+// A button that shows a name from disk or a manifest, exactly as it stands. A
+// name too long for one line wraps within the button, over three lines at
+// most, and the last line is elided at the name's end: names that differ only
+// after their first words still read apart. The button is as tall as its lines
+// (heightForWidth), so its vertical size policy must not be Fixed, which would
+// hold it at one line.
+// Each name is laid out in its own reading direction, so an elided Arabic name
+// ends in "…" on its left. An elided name's whole text is its tool tip; its
+// accessible name is always the whole text. (A plain QPushButton insists on its
+// whole text's width, which a name of thousands of characters would push past
+// the screen's edge.)
 class NameButton : public QPushButton {
     Q_OBJECT
 
@@ -14,14 +21,30 @@ public:
     // `shown_before` and `name` make the text: "Add to " and a version name.
     explicit NameButton(const QString& name, const QString& shown_before = QString());
 
+    // The lines the button shows at its present width.
+    QStringList shown_lines() const;
+
+    QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
-    // The text as it reads, and as much of it as the button's width shows.
+    static constexpr int most_lines = 3;
+
     QString whole_text() const;
-    QString elided_text() const;
+    // The width the text has inside a button `width` wide.
+    int text_width_for(int width) const;
+    // The lines the name takes in `text_width`; a name that fits is one line.
+    const QStringList& lines_for(int text_width) const;
+
+    mutable int lines_width = -1;
+    mutable QStringList lines;
+    mutable bool lines_cut = false;
+    mutable int hinted_height = -1;
 };

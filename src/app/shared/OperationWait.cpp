@@ -1,5 +1,7 @@
 #include "app/shared/OperationWait.h"
 
+#include "app/shared/Accessibility.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
@@ -87,8 +89,12 @@ bool OperationWait::run()
 {
     if (!finished && !close_requested) {
         running_waits.append(this);
+        if (running_waits.size() == 1)
+            report_busy_changed();
         loop.exec();
         running_waits.removeOne(this);
+        if (running_waits.isEmpty())
+            report_busy_changed();
     }
     return finished && !close_requested;
 }

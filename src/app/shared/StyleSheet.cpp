@@ -1,5 +1,10 @@
 #include "app/shared/StyleSheet.h"
 
+// The rules the window was designed with, then two of ours: the focus mark, a
+// white ring in the place of the button's margin (so that the focused button
+// keeps its size; at least 3:1 against the page and every button's fill), and
+// scroll bars in the program's greys, since the default one all but vanishes
+// under this sheet.
 const QString app_style_sheet = QStringLiteral(R"(QWidget {
     background-color: #3f3f3f;
     font-family: "Verdana", sans-serif;
@@ -59,6 +64,14 @@ QPushButton#button_alert {
     height:3em;
     color: white;
     background: #CC6670;
+}
+QPushButton:focus {
+    border: 2px solid #FFFFFF;
+    margin: 0px;
+}
+QPushButton#button_link:focus {
+    border: 2px solid #FFFFFF;
+    margin: 0px;
 }
 QScrollBar:vertical {
     background: #3f3f3f;

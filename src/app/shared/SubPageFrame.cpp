@@ -1,14 +1,34 @@
 #include "app/shared/SubPageFrame.h"
 
+#include "app/shared/Accessibility.h"
 #include "app/shared/DownloadProgress.h"
 #include "app/shared/StyleSheet.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShortcut>
+#include <QTimer>
 #include <QVBoxLayout>
+
+namespace {
+
+// A word-wrapped label no wider than the part of the page one sees. Its height
+// is the one it has at the width it is given: a layout asks for the height at
+// the width of the whole, however much wider than the label may grow.
+class VisibleWidthLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+
+    int heightForWidth(int width) const override
+    {
+        return QLabel::heightForWidth(qMin(width, maximumWidth()));
+    }
+};
+
+} // namespace
 
 QString as_button_text(QString name)
 {
@@ -25,6 +45,9 @@ SubPageFrame::SubPageFrame(const QString& title, TitleStyle title_style, const Q
 
     auto* back = new QPushButton(QStringLiteral("< Back"));
     back->setObjectName(button_link);
+    back->setAccessibleName(QStringLiteral("Back"));
+    // As wide as its text: a click far to its right is no click on it.
+    back->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     connect(back, &QPushButton::clicked, this, &SubPageFrame::back_requested);
 
     auto* title_label = new QLabel(title);
@@ -32,33 +55,45 @@ SubPageFrame::SubPageFrame(const QString& title, TitleStyle title_style, const Q
     title_label->setAlignment(Qt::AlignCenter);
     if (title_style == TitleStyle::large)
         title_label->setObjectName(label_large);
+    mark_as_heading(title_label);
 
-    header->addWidget(back);
+    header->addWidget(back, 0, Qt::AlignLeft);
     header->addWidget(title_label);
 
     // Everything below the header scrolls when it does not fit. The area has no
     // frame, and the page's own background and margins, so that a page that
     // fits looks as if it had none.
-    auto* scroll = new QScrollArea;
+    scroll = new QScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
+    // No stop of its own for Tab: it draws nothing that a key could act on.
+    // The focused button is brought into view (follow_focus()).
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidgetResizable(true);
+    // The page's content stands at the top; the stretch below it takes what
+    // height is left. (An alignment to the top would lay the content out at its
+    // size hint, not at the height its wrapped names need at their width.)
     auto* scrolled = new QWidget;
-    scrolled->setLayout(body);
+    auto* top_down = new QVBoxLayout(scrolled);
+    top_down->setContentsMargins(0, 0, 0, 0);
+    top_down->addLayout(body);
+    top_down->addStretch(1);
     body->setContentsMargins(0, 0, 0, 0);
-    body->setAlignment(Qt::AlignTop);
     scroll->setWidget(scrolled);
     layout->addWidget(scroll, 1);
 
     body->addLayout(content_column);
-    content_column->setAlignment(Qt::AlignTop);
 
-    auto* description_label = new QLabel(description);
+    description_label = new VisibleWidthLabel(description);
     description_label->setAlignment(Qt::AlignLeft);
     description_label->setWordWrap(true);
     // A word-wrapped label asks for a narrow width of its own; it takes the
-    // page's width, whatever stands beside or below it.
+    // page's visible width, however wide the content below it scrolls.
     description_label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     content_column->addWidget(description_label);
+    scroll->viewport()->installEventFilter(this);
+
+    connect(qApp, &QApplication::focusChanged, this,
+            [this](QWidget*, QWidget* now) { follow_focus(now); });
 
     for (const QKeySequence& keys :
          {QKeySequence(Qt::Key_Escape), QKeySequence(QKeySequence::Back)}) {
@@ -68,6 +103,21 @@ SubPageFrame::SubPageFrame(const QString& title, TitleStyle title_style, const Q
         shortcut->setContext(Qt::WidgetWithChildrenShortcut);
         connect(shortcut, &QShortcut::activated, this, &SubPageFrame::back_requested);
     }
+}
+
+bool SubPageFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == scroll->viewport() && event->type() == QEvent::Resize)
+        description_label->setMaximumWidth(scroll->viewport()->width());
+    return QWidget::eventFilter(watched, event);
+}
+
+void SubPageFrame::follow_focus(QWidget* focused)
+{
+    if (!focused || !scroll->widget()->isAncestorOf(focused))
+        return;
+    // Once the page is laid out: a rebuilt page gives its focus before that.
+    QTimer::singleShot(0, focused, [this, focused] { scroll->ensureWidgetVisible(focused); });
 }
 
 void SubPageFrame::mousePressEvent(QMouseEvent* event)
@@ -94,8 +144,8 @@ void SubPageFrame::add_download_bar()
 }
 
 void SubPageFrame::show_download(const QString& file_name, qint64 received, qint64 total,
-                                 bool running)
+                                 DownloadStage stage)
 {
     if (progress)
-        progress->show_status(file_name, received, total, running);
+        progress->show_status(file_name, received, total, stage);
 }

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "app/shared/DownloadStage.h"
+
 #include <QString>
 #include <QWidget>
 
 class DownloadProgress;
+class QLabel;
+class QScrollArea;
 class QVBoxLayout;
 
 // A name from disk or a manifest as a button's text: shown as it stands, so an
@@ -31,8 +35,9 @@ public:
     SubPageFrame(const QString& title, TitleStyle title_style, const QString& description);
 
     // How far a download that this page started has come, in the bar at the
-    // page's foot (add_download_bar()); running false hides the bar again.
-    void show_download(const QString& file_name, qint64 received, qint64 total, bool running);
+    // page's foot (add_download_bar()); its end hides the bar again.
+    void show_download(const QString& file_name, qint64 received, qint64 total,
+                       DownloadStage stage);
 
 signals:
     void back_requested();
@@ -48,10 +53,16 @@ protected:
     void add_download_bar();
 
     void mousePressEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Scrolls a button that takes the focus, by any means, into view.
+    void follow_focus(QWidget* focused);
+
     QVBoxLayout* layout;
     QVBoxLayout* body;
     QVBoxLayout* content_column;
+    QScrollArea* scroll;
+    QLabel* description_label;
     DownloadProgress* progress = nullptr;
 };

@@ -1,0 +1,131 @@
+#include "app/shared/Accessibility.h"
+
+#include "app/shared/OperationWait.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+
+namespace {
+
+const char* const heading_property = "vantorix_heading";
+
+class HeadingAccessible : public QAccessibleWidget {
+public:
+    explicit HeadingAccessible(QLabel* label) : QAccessibleWidget(label, QAccessible::Heading) {}
+
+    QString text(QAccessible::Text kind) const override
+    {
+        if (kind == QAccessible::Name && widget()->accessibleName().isEmpty())
+            return static_cast<const QLabel*>(widget())->text();
+        return QAccessibleWidget::text(kind);
+    }
+};
+
+// A button's text as it reads: "&&" shows as "&", a lone "&" marks a shortcut.
+QString without_shortcut_marks(const QString& text)
+{
+    QString shown;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'&') {
+            if (++i == text.size())
+                break;
+        }
+        shown += text[i];
+    }
+    return shown;
+}
+
+// Qt's own button interface, but for the busy state and a description that is
+// the button's own.
+class ButtonAccessible : public QAccessibleWidget {
+public:
+    explicit ButtonAccessible(QPushButton* button) : QAccessibleWidget(button, QAccessible::Button)
+    {
+    }
+
+    QString text(QAccessible::Text kind) const override
+    {
+        switch (kind) {
+        case QAccessible::Name:
+            if (!widget()->accessibleName().isEmpty())
+                return widget()->accessibleName();
+            return without_shortcut_marks(button()->text());
+        case QAccessible::Description:
+            return widget()->accessibleDescription();
+        default:
+            return QAccessibleWidget::text(kind);
+        }
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.pressed = button()->isDown();
+        state.busy = OperationWait::running();
+        return state;
+    }
+
+    QStringList actionNames() const override
+    {
+        QStringList names = QAccessibleWidget::actionNames();
+        if (widget()->isEnabled())
+            names.prepend(pressAction());
+        return names;
+    }
+
+    void doAction(const QString& action) override
+    {
+        if (action == pressAction() && widget()->isEnabled()) {
+            // As Qt's own button does: a click a moment later, seen on screen.
+            button()->animateClick();
+            return;
+        }
+        QAccessibleWidget::doAction(action);
+    }
+
+private:
+    QPushButton* button() const { return static_cast<QPushButton*>(widget()); }
+};
+
+QAccessibleInterface* program_interface(const QString& class_name, QObject* object)
+{
+    if (class_name == QLatin1String("QLabel") && object->property(heading_property).toBool())
+        return new HeadingAccessible(static_cast<QLabel*>(object));
+    if (class_name == QLatin1String("QPushButton"))
+        return new ButtonAccessible(static_cast<QPushButton*>(object));
+    return nullptr;
+}
+
+} // namespace
+
+void install_accessibility()
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(program_interface);
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
+
+void mark_as_heading(QLabel* label)
+{
+    label->setProperty(heading_property, true);
+}
+
+void report_busy_changed()
+{
+    if (!QAccessible::isActive() || !qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return;
+    QAccessible::State changed;
+    changed.busy = true;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->isVisible())
+            for (QPushButton* button : window->findChildren<QPushButton*>())
+                if (button->isVisible()) {
+                    QAccessibleStateChangeEvent event(button, changed);
+                    QAccessible::updateAccessibility(&event);
+                }
+}
