@@ -1,6 +1,7 @@
 #include "app/HomePage.h"
 
-#include "app/shared/Accessibility.h"
+#include "app/shared/ActionButton.h"
+#include "app/shared/HeadingLabel.h"
 #include "app/shared/StyleSheet.h"
 
 #include <QLabel>
@@ -12,13 +13,12 @@ HomePage::HomePage()
     auto* layout = new QVBoxLayout(this);
     layout->setAlignment(Qt::AlignTop);
 
-    auto* title = new QLabel(QStringLiteral("Vantorix Blender Components"));
+    auto* title = new HeadingLabel(QStringLiteral("Vantorix Blender Components"));
     title->setAlignment(Qt::AlignCenter);
     title->setObjectName(label_large);
-    mark_as_heading(title);
 
     const auto make_button = [](const QString& text) {
-        auto* button = new QPushButton(text);
+        auto* button = new ActionButton(text);
         button->setObjectName(button_large);
         return button;
     };

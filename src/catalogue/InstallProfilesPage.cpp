@@ -1,6 +1,6 @@
 #include "catalogue/InstallProfilesPage.h"
 
-#include "app/shared/Accessibility.h"
+#include "app/shared/HeadingLabel.h"
 #include "app/shared/NameButton.h"
 #include "app/shared/StyleSheet.h"
 #include "catalogue/FileUrl.h"
@@ -48,18 +48,14 @@ InstallProfilesPage::InstallProfilesPage(const std::optional<Manifest>& manifest
             new QSpacerItem(narrowest_column, 0, QSizePolicy::Minimum, QSizePolicy::Fixed));
         row->addLayout(column, 1);
 
-        auto* heading = new QLabel(category.title);
-        heading->setTextFormat(Qt::PlainText);
+        auto* heading = new HeadingLabel(category.title);
         heading->setAlignment(Qt::AlignLeft);
         heading->setObjectName(label_large);
-        mark_as_heading(heading);
         column->addWidget(heading);
 
         for (const DeviceType& device_type : category.device_types) {
-            auto* label = new QLabel(device_type.label);
-            label->setTextFormat(Qt::PlainText);
+            auto* label = new HeadingLabel(device_type.label);
             label->setAlignment(Qt::AlignLeft);
-            mark_as_heading(label);
             column->addWidget(label);
 
             for (const CatalogueEntry& profile : device_type.profiles) {

@@ -3,9 +3,10 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
-
 #include <QVBoxLayout>
+
 #include <algorithm>
+#include <cmath>
 
 // Every rule of the window's style sheet, as it resolves on a widget of each kind
 // and object name inside the window, or as it is painted in each state.
@@ -22,6 +23,8 @@ private slots:
     void colours_as_painted();
     void large_title_is_underlined();
     void the_back_link_reads_from_the_left();
+    void a_focused_button_is_marked_data();
+    void a_focused_button_is_marked();
 
 private:
     // A widget of the given kind and object name, styled as the window styles it.
@@ -56,6 +59,21 @@ int pixels_of(const QImage& picture, const QColor& colour)
         for (int x = 0; x < picture.width(); ++x)
             count += picture.pixelColor(x, y) == colour ? 1 : 0;
     return count;
+}
+
+// The contrast of two colours as WCAG reckons it, from 1:1 to 21:1.
+double contrast(const QColor& a, const QColor& b)
+{
+    const auto luminance = [](const QColor& colour) {
+        const auto channel = [](double value) {
+            return value <= 0.04045 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) +
+               0.0722 * channel(colour.blueF());
+    };
+    const double lighter = std::max(luminance(a), luminance(b));
+    const double darker = std::min(luminance(a), luminance(b));
+    return (lighter + 0.05) / (darker + 0.05);
 }
 
 } // namespace
@@ -210,6 +228,42 @@ void TestStyleSheet::the_back_link_reads_from_the_left()
                                                              .arg(leftmost)
                                                              .arg(rightmost)
                                                              .arg(picture.width())));
+}
+
+void TestStyleSheet::a_focused_button_is_marked_data()
+{
+    QTest::addColumn<QString>("object_name");
+    QTest::newRow("button") << QString();
+    QTest::newRow("button_large") << QStringLiteral("button_large");
+    QTest::newRow("button_alert") << QStringLiteral("button_alert");
+    QTest::newRow("button_link") << QStringLiteral("button_link");
+}
+
+// The focused button stands out from its surroundings by a mark of at least
+// 3:1 against the page and against its own fill, and keeps its size.
+void TestStyleSheet::a_focused_button_is_marked()
+{
+    QFETCH(QString, object_name);
+    app->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(app.get()));
+    auto* button = styled<QPushButton>(object_name, QStringLiteral("Sample text"));
+    auto* other = styled<QPushButton>(QString(), QStringLiteral("Elsewhere"));
+    other->setFocus();
+    const QSize unfocused_size = button->size();
+    const QImage unfocused = host->grab(button->geometry()).toImage();
+    button->setFocus();
+    QVERIFY(button->hasFocus());
+    host->layout()->activate();
+    QCOMPARE(button->size(), unfocused_size);
+    const QImage focused = host->grab(button->geometry()).toImage();
+
+    const QColor page(QStringLiteral("#3f3f3f"));
+    const QPoint edge(1, focused.height() / 2);
+    QCOMPARE(unfocused.pixelColor(edge).name(), page.name());
+    const QColor mark = focused.pixelColor(edge);
+    const QColor fill = focused.pixelColor(focused.width() - 10, focused.height() / 2);
+    QVERIFY2(contrast(mark, page) >= 3, qPrintable(mark.name()));
+    QVERIFY2(contrast(mark, fill) >= 3, qPrintable(mark.name() + u' ' + fill.name()));
 }
 
 QTEST_MAIN(TestStyleSheet)

@@ -34,6 +34,7 @@ private slots:
     void a_download_shows_its_progress_at_the_foot_of_the_page();
     void an_accessibility_press_during_a_download_does_nothing();
     void a_page_shows_at_most_10000_entries();
+    void what_a_screen_reader_hears();
 
 private:
     // Presses a Home page button, going back to a new Home page first if need
@@ -497,6 +498,68 @@ void TestCataloguePages::a_page_shows_at_most_10000_entries()
     QCOMPARE(packs.size(), 10000);
     QCOMPARE(packs.first(), QStringLiteral("Pack 1"));
     QCOMPARE(packs.last(), QStringLiteral("Pack 10000"));
+}
+
+namespace {
+
+// What a screen reader hears of a widget: its role and name.
+QString heard(QObject* object)
+{
+    QAccessibleInterface* heard_as = QAccessible::queryAccessibleInterface(object);
+    if (!heard_as)
+        return QStringLiteral("nothing");
+    const QString role = heard_as->role() == QAccessible::Heading  ? QStringLiteral("heading")
+                         : heard_as->role() == QAccessible::Button ? QStringLiteral("button")
+                                                                   : QStringLiteral("other");
+    return role + QStringLiteral(": ") + heard_as->text(QAccessible::Name);
+}
+
+} // namespace
+
+// The page's title, its categories and device types are headings; "< Back"
+// reads as "Back"; an elided name is heard whole, and once, with no description
+// that repeats it; while a download waits, the buttons are busy.
+void TestCataloguePages::what_a_screen_reader_hears()
+{
+    const QString long_name = QStringLiteral("A profile whose name goes on ") + QString(400, u'x');
+    server->serve(profiles_manifest,
+                  QStringLiteral(R"({"Modeling": {"Stream Deck XL": {"%1": "long.streamDeckProfile",
+                                                                     "Slow": "slow.streamDeckProfile"}}})")
+                      .arg(long_name)
+                      .toUtf8());
+    server->serve(QStringLiteral("/attachments/profiles/slow.streamDeckProfile"),
+                  TestServer::Answer(200, QByteArray(4 * 1024, 's'), TestServer::Mode::trickle));
+    QWidget* page = visit(QStringLiteral("Install Profiles"));
+    QVERIFY(page);
+
+    QStringList headings;
+    for (QLabel* label : page->findChildren<QLabel*>())
+        if (heard(label).startsWith(QStringLiteral("heading: ")))
+            headings << heard(label);
+    QCOMPARE(headings, (QStringList{QStringLiteral("heading: Install Profiles"),
+                                    QStringLiteral("heading: Modeling"),
+                                    QStringLiteral("heading: Stream Deck XL")}));
+    QCOMPARE(heard(button_with_text(page, QStringLiteral("< Back"))),
+             QStringLiteral("button: Back"));
+
+    QPushButton* elided = button_with_text(page, long_name);
+    QVERIFY(elided);
+    QCOMPARE(elided->toolTip(), long_name);
+    QCOMPARE(heard(elided), QStringLiteral("button: ") + long_name);
+    QVERIFY(
+        QAccessible::queryAccessibleInterface(elided)->text(QAccessible::Description).isEmpty());
+
+    QPushButton* slow = button_with_text(page, QStringLiteral("Slow"));
+    QVERIFY(slow);
+    QVERIFY(!QAccessible::queryAccessibleInterface(elided)->state().busy);
+    bool busy_during = false;
+    QTimer::singleShot(800, page, [&] {
+        busy_during = QAccessible::queryAccessibleInterface(elided)->state().busy;
+    });
+    StdoutCapture output;
+    slow->click();
+    QVERIFY(busy_during);
+    QVERIFY(!QAccessible::queryAccessibleInterface(elided)->state().busy);
 }
 
 QTEST_MAIN(TestCataloguePages)

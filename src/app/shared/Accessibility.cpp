@@ -1,20 +1,21 @@
 #include "app/shared/Accessibility.h"
 
+#include "app/shared/ActionButton.h"
+#include "app/shared/HeadingLabel.h"
+#include "app/shared/NameButton.h"
 #include "app/shared/OperationWait.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
-#include <QLabel>
-#include <QPushButton>
 
 namespace {
 
-const char* const heading_property = "vantorix_heading";
-
 class HeadingAccessible : public QAccessibleWidget {
 public:
-    explicit HeadingAccessible(QLabel* label) : QAccessibleWidget(label, QAccessible::Heading) {}
+    explicit HeadingAccessible(HeadingLabel* label) : QAccessibleWidget(label, QAccessible::Heading)
+    {
+    }
 
     QString text(QAccessible::Text kind) const override
     {
@@ -42,7 +43,7 @@ QString without_shortcut_marks(const QString& text)
 // the button's own.
 class ButtonAccessible : public QAccessibleWidget {
 public:
-    explicit ButtonAccessible(QPushButton* button) : QAccessibleWidget(button, QAccessible::Button)
+    explicit ButtonAccessible(ActionButton* button) : QAccessibleWidget(button, QAccessible::Button)
     {
     }
 
@@ -92,10 +93,11 @@ private:
 
 QAccessibleInterface* program_interface(const QString& class_name, QObject* object)
 {
-    if (class_name == QLatin1String("QLabel") && object->property(heading_property).toBool())
-        return new HeadingAccessible(static_cast<QLabel*>(object));
-    if (class_name == QLatin1String("QPushButton"))
-        return new ButtonAccessible(static_cast<QPushButton*>(object));
+    if (class_name == QLatin1String(HeadingLabel::staticMetaObject.className()))
+        return new HeadingAccessible(static_cast<HeadingLabel*>(object));
+    if (class_name == QLatin1String(ActionButton::staticMetaObject.className()) ||
+        class_name == QLatin1String(NameButton::staticMetaObject.className()))
+        return new ButtonAccessible(static_cast<ActionButton*>(object));
     return nullptr;
 }
 
@@ -108,11 +110,6 @@ void install_accessibility()
         return true;
     }();
     Q_UNUSED(installed);
-}
-
-void mark_as_heading(QLabel* label)
-{
-    label->setProperty(heading_property, true);
 }
 
 void report_busy_changed()

@@ -8,7 +8,7 @@
 #include <QTextLayout>
 
 NameButton::NameButton(const QString& name, const QString& shown_before)
-    : QPushButton(as_button_text(shown_before + name))
+    : ActionButton(as_button_text(shown_before + name))
 {
     setAccessibleName(shown_before + name);
 }
@@ -70,14 +70,14 @@ int NameButton::heightForWidth(int width) const
 {
     // One line is the style's own height; each further line adds its spacing.
     const auto extra_lines = static_cast<int>(lines_for(text_width_for(width)).size()) - 1;
-    return QPushButton::sizeHint().height() + qMax(0, extra_lines) * fontMetrics().lineSpacing();
+    return ActionButton::sizeHint().height() + qMax(0, extra_lines) * fontMetrics().lineSpacing();
 }
 
 QSize NameButton::sizeHint() const
 {
     // The height of the lines at the width the layout gave, once it has given
     // one: a layout aligned to the top places its items at their size hints.
-    const QSize one_line = QPushButton::sizeHint();
+    const QSize one_line = ActionButton::sizeHint();
     const int laid_out_width = testAttribute(Qt::WA_Resized) ? width() : one_line.width();
     hinted_height = heightForWidth(laid_out_width);
     return {one_line.width(), hinted_height};
@@ -86,7 +86,7 @@ QSize NameButton::sizeHint() const
 QSize NameButton::minimumSizeHint() const
 {
     // Room for the ellipsis alone, with the button's own padding and margins.
-    const QSize whole = QPushButton::sizeHint();
+    const QSize whole = ActionButton::sizeHint();
     const int chrome = whole.width() - fontMetrics().horizontalAdvance(whole_text());
     return {qMax(0, chrome) + fontMetrics().horizontalAdvance(QStringLiteral("\u2026")),
             whole.height()};
@@ -119,7 +119,7 @@ void NameButton::paintEvent(QPaintEvent*)
 
 void NameButton::resizeEvent(QResizeEvent* event)
 {
-    QPushButton::resizeEvent(event);
+    ActionButton::resizeEvent(event);
     shown_lines();
     setToolTip(lines_cut ? whole_text() : QString());
     // Another number of lines at this width than the size hint told: the
@@ -130,7 +130,7 @@ void NameButton::resizeEvent(QResizeEvent* event)
 
 void NameButton::changeEvent(QEvent* event)
 {
-    QPushButton::changeEvent(event);
+    ActionButton::changeEvent(event);
     // The style sheet's font comes with polishing: the lines are laid out anew.
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
         lines_width = -1;

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QPushButton>
+#include "app/shared/ActionButton.h"
+
 #include <QStringList>
 
 // A button that shows a name from disk or a manifest, exactly as it stands. A
@@ -14,7 +15,7 @@
 // accessible name is always the whole text. (A plain QPushButton insists on its
 // whole text's width, which a name of thousands of characters would push past
 // the screen's edge.)
-class NameButton : public QPushButton {
+class NameButton : public ActionButton {
     Q_OBJECT
 
 public:

@@ -1,7 +1,8 @@
 #include "app/shared/SubPageFrame.h"
 
-#include "app/shared/Accessibility.h"
+#include "app/shared/ActionButton.h"
 #include "app/shared/DownloadProgress.h"
+#include "app/shared/HeadingLabel.h"
 #include "app/shared/StyleSheet.h"
 
 #include <QApplication>
@@ -43,19 +44,17 @@ SubPageFrame::SubPageFrame(const QString& title, TitleStyle title_style, const Q
     auto* header = new QVBoxLayout;
     layout->addLayout(header);
 
-    auto* back = new QPushButton(QStringLiteral("< Back"));
+    auto* back = new ActionButton(QStringLiteral("< Back"));
     back->setObjectName(button_link);
     back->setAccessibleName(QStringLiteral("Back"));
     // As wide as its text: a click far to its right is no click on it.
     back->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     connect(back, &QPushButton::clicked, this, &SubPageFrame::back_requested);
 
-    auto* title_label = new QLabel(title);
-    title_label->setTextFormat(Qt::PlainText);
+    auto* title_label = new HeadingLabel(title);
     title_label->setAlignment(Qt::AlignCenter);
     if (title_style == TitleStyle::large)
         title_label->setObjectName(label_large);
-    mark_as_heading(title_label);
 
     header->addWidget(back, 0, Qt::AlignLeft);
     header->addWidget(title_label);
