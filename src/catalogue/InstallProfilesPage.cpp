@@ -33,13 +33,25 @@ InstallProfilesPage::InstallProfilesPage(const std::optional<Manifest>& manifest
 
     const std::vector<ProfileCategory> categories =
         manifest ? manifest->profile_categories() : std::vector<ProfileCategory>{};
+    // A category is two entries (its column and its heading), a device type one,
+    // a profile one.
     qsizetype total = 0;
-    for (const ProfileCategory& category : categories)
-        for (const DeviceType& device_type : category.device_types)
-            total += static_cast<qsizetype>(device_type.profiles.size());
-    report_entries_not_shown(total);
-    qsizetype shown = 0;
     for (const ProfileCategory& category : categories) {
+        total += 2;
+        for (const DeviceType& device_type : category.device_types)
+            total += 1 + static_cast<qsizetype>(device_type.profiles.size());
+    }
+    report_entries_not_shown(total);
+    qsizetype built = 0;
+    const auto room_for = [&built](qsizetype entries) {
+        if (built + entries > entries_shown_at_most)
+            return false;
+        built += entries;
+        return true;
+    };
+    for (const ProfileCategory& category : categories) {
+        if (!room_for(2))
+            break;
         // Equal stretch: the categories share the row's width alike. A column
         // is never so narrow that its names no longer read apart: the row
         // scrolls sideways instead.
@@ -54,12 +66,14 @@ InstallProfilesPage::InstallProfilesPage(const std::optional<Manifest>& manifest
         column->addWidget(heading);
 
         for (const DeviceType& device_type : category.device_types) {
+            if (!room_for(1))
+                break;
             auto* label = new HeadingLabel(device_type.label);
             label->setAlignment(Qt::AlignLeft);
             column->addWidget(label);
 
             for (const CatalogueEntry& profile : device_type.profiles) {
-                if (shown++ >= entries_shown_at_most)
+                if (!room_for(1))
                     break;
                 auto* button = new NameButton(profile.name);
                 button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);

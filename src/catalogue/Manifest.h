@@ -24,9 +24,10 @@ struct ProfileCategory {
 };
 
 // A manifest from the content server: its body parsed as JSON, object members
-// in document order. The JSON value stays inside; a page reads what it shows
-// through the two views below, in which entries of another shape than expected
-// are skipped one by one and the rest is kept.
+// in document order (a repeated name in its first place, with its last value).
+// The parsed value stays inside; a page reads what it shows through the two
+// views below, in which entries of another shape than expected are skipped one
+// by one and the rest is kept.
 class Manifest {
 public:
     // No data if the body is not exactly UTF-8 JSON (a byte-order mark
@@ -36,11 +37,15 @@ public:
     std::vector<ProfileCategory> profile_categories() const;
     std::vector<CatalogueEntry> icon_packs() const;
 
-    // The value as compact JSON text, members in document order.
+    // The value as compact JSON text, members in document order: objects and
+    // strings as they stand, a value of any other kind (which no page reads)
+    // as null.
     QString json_text() const;
 
-private:
+    // The parsed text; Manifest.cpp alone knows its shape.
     struct Value;
+
+private:
     explicit Manifest(std::shared_ptr<const Value> value);
 
     std::shared_ptr<const Value> value;

@@ -34,6 +34,7 @@ private slots:
     void a_download_shows_its_progress_at_the_foot_of_the_page();
     void an_accessibility_press_during_a_download_does_nothing();
     void a_page_shows_at_most_10000_entries();
+    void a_page_of_empty_categories_is_bounded_too();
     void what_a_screen_reader_hears();
 
 private:
@@ -498,6 +499,30 @@ void TestCataloguePages::a_page_shows_at_most_10000_entries()
     QCOMPARE(packs.size(), 10000);
     QCOMPARE(packs.first(), QStringLiteral("Pack 1"));
     QCOMPARE(packs.last(), QStringLiteral("Pack 10000"));
+}
+
+// Every column and heading counts as an entry too: a manifest of 30,000 empty
+// categories builds 5,000 columns, each with its heading, and says so once.
+void TestCataloguePages::a_page_of_empty_categories_is_bounded_too()
+{
+    QByteArray manifest = "{";
+    for (int category = 1; category <= 30000; ++category)
+        manifest += (category > 1 ? "," : "") + QByteArray("\"Category ") +
+                    QByteArray::number(category) + "\": {}";
+    manifest += "}";
+    server->serve(profiles_manifest, manifest);
+
+    StdoutCapture output;
+    QWidget* page = visit(QStringLiteral("Install Profiles"));
+    QVERIFY(page);
+    QCOMPARE(output.lines(),
+             QStringList{QStringLiteral("Only the first 10000 of 60000 entries are shown.")});
+    QStringList headings;
+    for (QLabel* label : page->findChildren<QLabel*>())
+        if (text_of(label).startsWith(QLatin1String("Category ")))
+            headings << text_of(label);
+    QCOMPARE(headings.size(), 5000);
+    QCOMPARE(headings.last(), QStringLiteral("Category 5000"));
 }
 
 namespace {

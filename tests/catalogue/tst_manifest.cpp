@@ -13,6 +13,8 @@ private slots:
     void profiles_of_another_shape_are_skipped_one_by_one();
     void icon_packs_in_document_order();
     void a_long_array_of_objects_takes_linear_time();
+    void a_repeated_name_keeps_its_first_place_and_last_value();
+    void an_object_of_many_names_takes_linear_time();
 };
 
 void TestManifest::parsing_data()
@@ -118,6 +120,34 @@ void TestManifest::a_long_array_of_objects_takes_linear_time()
     QElapsedTimer clock;
     clock.start();
     QVERIFY(Manifest::parse(body));
+    QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+}
+
+void TestManifest::a_repeated_name_keeps_its_first_place_and_last_value()
+{
+    const auto manifest = Manifest::parse(R"({"A": "first.x", "B": "b.x", "A": "last.x"})");
+    QVERIFY(manifest);
+    const auto packs = manifest->icon_packs();
+    QCOMPARE(packs.size(), std::size_t(2));
+    QCOMPARE(packs[0].name, QStringLiteral("A"));
+    QCOMPARE(packs[0].file, QStringLiteral("last.x"));
+    QCOMPARE(packs[1].name, QStringLiteral("B"));
+}
+
+void TestManifest::an_object_of_many_names_takes_linear_time()
+{
+    // 1 MiB of empty categories: about 96,000 names in one object, which took
+    // a parser that searched the names one by one minutes.
+    QByteArray body = "{";
+    for (int category = 0; body.size() < (1 << 20) - 32; ++category)
+        body +=
+            (category > 0 ? "," : "") + QByteArray("\"") + QByteArray::number(category) + "\":{}";
+    body += "}";
+    QElapsedTimer clock;
+    clock.start();
+    const auto manifest = Manifest::parse(body);
+    QVERIFY(manifest);
+    QVERIFY(manifest->profile_categories().size() > 90000);
     QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
 }
 
