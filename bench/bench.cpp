@@ -6,6 +6,10 @@
 //                                                  downloaded: seconds and paint events meanwhile
 //   vantorix-bench manifest CA URL                 one manifest fetch: peak memory growth
 //   vantorix-bench navigation                      memory per round trip to a sub-page and back
+//   vantorix-bench shown-page CA ORIGIN KIND       a catalogue page (profiles or icons) with the
+//                                                  window shown, from the click to its first
+//                                                  paint, against a bare page of the same styled
+//                                                  buttons; peak memory growth per visit
 
 #include "PaintProbe.h"
 #include "app/App.h"
@@ -20,6 +24,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
@@ -278,6 +283,135 @@ int navigation(int argc, char* argv[])
 
 } // namespace
 
+// Runs the event loop until `page` (or a widget on it) has painted.
+void wait_for_first_paint(QWidget* page)
+{
+    struct FirstPaint : QObject {
+        QWidget* page = nullptr;
+        bool seen = false;
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint) {
+                auto* widget = qobject_cast<QWidget*>(watched);
+                if (widget && (widget == page || page->isAncestorOf(widget)))
+                    seen = true;
+            }
+            return false;
+        }
+    } first_paint;
+    first_paint.page = page;
+    qApp->installEventFilter(&first_paint);
+    while (!first_paint.seen)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    qApp->removeEventFilter(&first_paint);
+}
+
+// Lets the peak of the resident set start again from now (Linux 4.0 and later).
+void reset_peak_memory()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
+// The same entries as plain styled buttons in a plain page: the widgets alone,
+// without the program's frame, wrapping names or accessibility.
+QWidget* bare_entries_page(const std::optional<Manifest>& manifest, bool profiles)
+{
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    auto* content = new QWidget;
+    auto* row = new QHBoxLayout(content);
+    scroll->setWidget(content);
+    layout->addWidget(new QLabel(profiles ? QStringLiteral("Install Profiles")
+                                          : QStringLiteral("Install Icons Pack")));
+    layout->addWidget(scroll);
+    if (!profiles) {
+        auto* column = new QVBoxLayout;
+        row->addLayout(column);
+        for (const CatalogueEntry& pack : manifest->icon_packs()) {
+            auto* button = new QPushButton(pack.name);
+            button->setObjectName(button_large);
+            column->addWidget(button);
+        }
+        return page;
+    }
+    for (const ProfileCategory& category : manifest->profile_categories()) {
+        auto* column = new QVBoxLayout;
+        row->addLayout(column, 1);
+        auto* heading = new QLabel(category.title);
+        heading->setObjectName(label_large);
+        column->addWidget(heading);
+        for (const DeviceType& device_type : category.device_types) {
+            column->addWidget(new QLabel(device_type.label));
+            for (const CatalogueEntry& profile : device_type.profiles)
+                column->addWidget(new QPushButton(profile.name));
+        }
+        column->addStretch(1);
+    }
+    return page;
+}
+
+int shown_page(int argc, char* argv[])
+{
+    QApplication application(argc, argv);
+    const QString origin = QString::fromLocal8Bit(argv[3]);
+    const bool profiles = QByteArray(argv[4]) == "profiles";
+    App window(quiet_environment(origin, argv[2]));
+    window.show();
+    QWidget bare_window;
+    bare_window.setGeometry(100, 100, 700, 700);
+    bare_window.setStyleSheet(app_style_sheet);
+    auto* bare_stack = new QStackedWidget(&bare_window);
+    (new QVBoxLayout(&bare_window))->addWidget(bare_stack);
+    bare_window.show();
+    QApplication::processEvents();
+    auto* stack = window.findChild<QStackedWidget*>(QStringLiteral("stack"));
+
+    // The manifest as the page reads it, for the bare page.
+    window.show_home();
+    const std::optional<Manifest> manifest = window.get_manifest(
+        origin + (profiles ? QStringLiteral("/attachments/profiles/manifest.json")
+                           : QStringLiteral("/attachments/icons/manifest.json")));
+    if (!manifest)
+        return 1;
+
+    std::vector<double> page_ms, bare_ms, peak_kib;
+    for (int run = 0; run < 6; ++run) {
+        window.show_home();
+        QApplication::processEvents();
+        reset_peak_memory();
+        const long before = status_kib("VmRSS:");
+        QElapsedTimer clock;
+        clock.start();
+        if (profiles)
+            window.show_install_profile();
+        else
+            window.show_install_icons();
+        wait_for_first_paint(stack->currentWidget());
+        page_ms.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
+        peak_kib.push_back(static_cast<double>(status_kib("VmHWM:") - before));
+
+        clock.start();
+        QWidget* bare = bare_entries_page(manifest, profiles);
+        bare_stack->addWidget(bare);
+        bare_stack->setCurrentWidget(bare);
+        wait_for_first_paint(bare);
+        bare_ms.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
+        bare_stack->removeWidget(bare);
+        delete bare;
+    }
+    // The first run of each warms up: fonts, the connection.
+    page_ms.erase(page_ms.begin());
+    bare_ms.erase(bare_ms.begin());
+    peak_kib.erase(peak_kib.begin());
+    std::printf("shown-page %s %.3f %.3f %.0f\n", argv[4], median(page_ms), median(bare_ms),
+                median(peak_kib));
+    return 0;
+}
+
 int main(int argc, char* argv[])
 {
     const QByteArray mode = argc > 1 ? QByteArray(argv[1]) : QByteArray();
@@ -293,6 +427,8 @@ int main(int argc, char* argv[])
         return manifest(argc, argv);
     if (mode == "navigation")
         return navigation(argc, argv);
+    if (mode == "shown-page" && argc == 5)
+        return shown_page(argc, argv);
     std::fprintf(stderr, "usage: see the top of bench/bench.cpp\n");
     return 2;
 }

@@ -105,6 +105,36 @@ def main():
                          f"bare widgets {bare_ms:.1f} ms ({bare_ms * 1000 / count:.0f} µs a profile)",
                          f"{page_ms / bare_ms:.2f}x", "flat per profile; 1,000 within 2x"))
 
+        # 2b. The catalogue pages with the window shown: from the click to the
+        # page's first paint, against a bare page of the same styled buttons.
+        samples = os.path.join(root, "docs", "samples")
+        with open(os.path.join(samples, "realistic-profiles-manifest.json"), "rb") as f:
+            realistic_profiles = f.read()
+        with open(os.path.join(samples, "realistic-icons-manifest.json"), "rb") as f:
+            realistic_icons = f.read()
+        many_packs = json.dumps({f"Pack {i}": f"{i}.streamDeckIconPack"
+                                 for i in range(1, 10001)}).encode()
+        shapes = [("realistic", realistic_profiles, realistic_icons, "within 1.5x"),
+                  ("10,000 entries", json.dumps(profiles_manifest(10000)).encode(), many_packs,
+                   "within 2 s")]
+        for number, (shape, profiles_body, icons_body, target) in enumerate(shapes):
+            prefix = f"/shown{number}"
+            for kind, body in (("profiles", profiles_body), ("icons", icons_body)):
+                post_route(origin, ca, {"path": f"{prefix}/attachments/{kind}/manifest.json",
+                                        "status": 200,
+                                        "body_base64": base64.b64encode(body).decode()})
+            for kind, title in (("profiles", "Install Profiles"), ("icons", "Install Icons Pack")):
+                out = subprocess.run([bench, "shown-page", ca, origin + prefix, kind],
+                                     capture_output=True, text=True, env=environment,
+                                     check=True).stdout
+                line = next(l for l in out.splitlines() if l.startswith("shown-page "))
+                _, _, page_ms, bare_ms, peak_kib = line.split()
+                page_ms, bare_ms = float(page_ms), float(bare_ms)
+                rows.append((f"{title} page, {shape}, click to first paint",
+                             f"{page_ms:.0f} ms, peak {float(peak_kib) / 1024:.1f} MiB a visit",
+                             f"bare styled buttons {bare_ms:.0f} ms",
+                             f"{page_ms / bare_ms:.2f}x", target))
+
         # 3. A 512 MiB download against curl.
         size = 512 * 1024 * 1024
         big = origin + "/big.streamDeckIconPack"

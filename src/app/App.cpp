@@ -205,12 +205,32 @@ void App::showEvent(QShowEvent* event)
     keep_on_screen();
 }
 
+void App::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    // A window manager adds its frame (the title bar) after the window first
+    // shows, moving the window as it does: the frame is checked again then.
+    // A move by the user leaves the frame as it was and the window where the
+    // user put it.
+    if (isVisible() && frame_margins() != checked_frame)
+        keep_on_screen();
+}
+
+QMargins App::frame_margins() const
+{
+    const QRect frame = frameGeometry();
+    const QRect inner = geometry();
+    return {inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+            frame.bottom() - inner.bottom()};
+}
+
 void App::keep_on_screen()
 {
     const QScreen* shown_on = screen();
     if (!shown_on || !isWindow())
         return;
     const QRect available = shown_on->availableGeometry();
+    checked_frame = frame_margins();
     const QRect frame = frameGeometry();
     const QRect inner = geometry();
     // What the frame adds around the inner area, known once the window shows.

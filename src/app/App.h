@@ -7,6 +7,7 @@
 #include "catalogue/ContentUrls.h"
 #include "catalogue/Manifest.h"
 
+#include <QMargins>
 #include <QString>
 #include <QWidget>
 
@@ -45,6 +46,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
 private:
     // Adds a sub-page to the stack, its "< Back" leading to a new Home page.
@@ -59,9 +61,13 @@ private:
     // Moves the window, then shrinks it, until its frame lies inside the
     // screen's free area; where it fits, it stays where it is.
     void keep_on_screen();
+    // What the window's frame adds around its inner area, as far as it is known.
+    QMargins frame_margins() const;
 
     AppEnvironment environment;
     ContentUrls urls;
     std::unique_ptr<CatalogueOperations> catalogue;
     QStackedWidget* stack;
+    // The frame that keep_on_screen() last reckoned with.
+    QMargins checked_frame;
 };
