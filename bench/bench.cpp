@@ -372,14 +372,15 @@ int shown_page(int argc, char* argv[])
 
     // The manifest as the page reads it, for the bare page.
     window.show_home();
-    const std::optional<Manifest> manifest = window.get_manifest(
+    const QString manifest_url =
         origin + (profiles ? QStringLiteral("/attachments/profiles/manifest.json")
-                           : QStringLiteral("/attachments/icons/manifest.json")));
+                           : QStringLiteral("/attachments/icons/manifest.json"));
+    const std::optional<Manifest> manifest = window.get_manifest(manifest_url);
     if (!manifest)
         return 1;
 
-    std::vector<double> page_ms, bare_ms, peak_kib;
-    for (int run = 0; run < 6; ++run) {
+    std::vector<double> page_ms, bare_ms, fetch_ms, peak_kib;
+    for (int run = 0; run < 8; ++run) {
         window.show_home();
         QApplication::processEvents();
         reset_peak_memory();
@@ -402,13 +403,19 @@ int shown_page(int argc, char* argv[])
         bare_ms.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
         bare_stack->removeWidget(bare);
         delete bare;
+
+        // The fetch and parse alone, which the page's time includes and the bare page's not.
+        clock.start();
+        window.get_manifest(manifest_url);
+        fetch_ms.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
     }
     // The first run of each warms up: fonts, the connection.
     page_ms.erase(page_ms.begin());
     bare_ms.erase(bare_ms.begin());
     peak_kib.erase(peak_kib.begin());
-    std::printf("shown-page %s %.3f %.3f %.0f\n", argv[4], median(page_ms), median(bare_ms),
-                median(peak_kib));
+    fetch_ms.erase(fetch_ms.begin());
+    std::printf("shown-page %s %.3f %.3f %.0f %.3f\n", argv[4], median(page_ms), median(bare_ms),
+                median(peak_kib), median(fetch_ms));
     return 0;
 }
 

@@ -128,12 +128,15 @@ def main():
                                      capture_output=True, text=True, env=environment,
                                      check=True).stdout
                 line = next(l for l in out.splitlines() if l.startswith("shown-page "))
-                _, _, page_ms, bare_ms, peak_kib = line.split()
-                page_ms, bare_ms = float(page_ms), float(bare_ms)
+                _, _, page_ms, bare_ms, peak_kib, fetch_ms = line.split()
+                page_ms, bare_ms, fetch_ms = float(page_ms), float(bare_ms), float(fetch_ms)
+                # The ratio sets the page's widgets against the bare ones: the
+                # manifest's fetch, which the bare page does not make, is left out.
                 rows.append((f"{title} page, {shape}, click to first paint",
-                             f"{page_ms:.0f} ms, peak {float(peak_kib) / 1024:.1f} MiB a visit",
+                             f"{page_ms:.0f} ms (fetch {fetch_ms:.0f} ms), "
+                             f"peak {float(peak_kib) / 1024:.1f} MiB a visit",
                              f"bare styled buttons {bare_ms:.0f} ms",
-                             f"{page_ms / bare_ms:.2f}x", target))
+                             f"{(page_ms - fetch_ms) / bare_ms:.2f}x", target))
 
         # 3. A 512 MiB download against curl.
         size = 512 * 1024 * 1024

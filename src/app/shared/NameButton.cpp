@@ -20,25 +20,40 @@ QString NameButton::whole_text() const
 
 int NameButton::text_width_for(int width) const
 {
-    QStyleOptionButton option;
-    initStyleOption(&option);
-    option.rect.setWidth(width);
-    return style()->subElementRect(QStyle::SE_PushButtonContents, &option, this).width();
+    // What the style takes around the text (margins, border, padding) is the
+    // same at every width: asked of the style once, not at every layout pass.
+    if (chrome_width < 0) {
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        const int probe = 1000;
+        option.rect.setWidth(probe);
+        chrome_width =
+            probe - style()->subElementRect(QStyle::SE_PushButtonContents, &option, this).width();
+    }
+    return width - chrome_width;
 }
 
-const QStringList& NameButton::lines_for(int text_width) const
+const NameButton::Wrapped& NameButton::lines_for(int text_width) const
 {
-    if (text_width == lines_width)
-        return lines;
-    lines_width = text_width;
-    lines.clear();
-    lines_cut = false;
+    // Shaping the text is most of what a page costs: a layout asks for the
+    // height at the same few widths again and again, so each width is laid out
+    // once, and the whole name's width measured once.
+    for (const Wrapped& known : wrapped_at)
+        if (known.width == text_width)
+            return known;
+    if (wrapped_at.size() >= 8)
+        wrapped_at.clear();
+    Wrapped& wrapped = wrapped_at.emplace_back();
+    wrapped.width = text_width;
+    QStringList& lines = wrapped.lines;
     const QString text = whole_text();
     const QFontMetrics metrics = fontMetrics();
+    if (whole_advance < 0)
+        whole_advance = metrics.horizontalAdvance(text);
     // Most names fit on one line; only the others are laid out.
-    if (metrics.horizontalAdvance(text) <= text_width) {
+    if (whole_advance <= text_width) {
         lines << text;
-        return lines;
+        return wrapped;
     }
     QTextOption wrapping;
     wrapping.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -52,24 +67,24 @@ const QStringList& NameButton::lines_for(int text_width) const
             // The last line the button has: the rest of the name, cut at its end.
             const QString rest = text.mid(line.textStart()).trimmed();
             lines << metrics.elidedText(rest, Qt::ElideRight, text_width);
-            lines_cut = lines.last() != rest;
+            wrapped.cut = lines.last() != rest;
             break;
         }
         lines << text.mid(line.textStart(), line.textLength()).trimmed();
     }
     layout.endLayout();
-    return lines;
+    return wrapped;
 }
 
 QStringList NameButton::shown_lines() const
 {
-    return lines_for(text_width_for(width()));
+    return lines_for(text_width_for(width())).lines;
 }
 
 int NameButton::heightForWidth(int width) const
 {
     // One line is the style's own height; each further line adds its spacing.
-    const auto extra_lines = static_cast<int>(lines_for(text_width_for(width)).size()) - 1;
+    const auto extra_lines = static_cast<int>(lines_for(text_width_for(width)).lines.size()) - 1;
     return ActionButton::sizeHint().height() + qMax(0, extra_lines) * fontMetrics().lineSpacing();
 }
 
@@ -103,7 +118,7 @@ void NameButton::paintEvent(QPaintEvent*)
     // The lines, centred as the button's own text is, each in the name's own
     // reading direction.
     const QRect room = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
-    const QStringList& shown = lines_for(room.width());
+    const QStringList& shown = lines_for(room.width()).lines;
     const int spacing = fontMetrics().lineSpacing();
     const auto count = static_cast<int>(shown.size());
     QRect line(room.left(), room.center().y() - (count * spacing) / 2 + 1, room.width(), spacing);
@@ -120,8 +135,7 @@ void NameButton::paintEvent(QPaintEvent*)
 void NameButton::resizeEvent(QResizeEvent* event)
 {
     ActionButton::resizeEvent(event);
-    shown_lines();
-    setToolTip(lines_cut ? whole_text() : QString());
+    setToolTip(lines_for(text_width_for(width())).cut ? whole_text() : QString());
     // Another number of lines at this width than the size hint told: the
     // layout gives the height anew.
     if (heightForWidth(width()) != hinted_height)
@@ -133,7 +147,9 @@ void NameButton::changeEvent(QEvent* event)
     ActionButton::changeEvent(event);
     // The style sheet's font comes with polishing: the lines are laid out anew.
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
-        lines_width = -1;
+        wrapped_at.clear();
+        whole_advance = -1;
+        chrome_width = -1;
         updateGeometry();
     }
 }

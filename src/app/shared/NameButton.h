@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+#include <vector>
+
 // A button that shows a name from disk or a manifest, exactly as it stands. A
 // name too long for one line wraps within the button, over three lines at
 // most, and the last line is elided at the name's end: names that differ only
@@ -42,10 +44,17 @@ private:
     // The width the text has inside a button `width` wide.
     int text_width_for(int width) const;
     // The lines the name takes in `text_width`; a name that fits is one line.
-    const QStringList& lines_for(int text_width) const;
+    // `cut`: the last line is elided.
+    struct Wrapped {
+        int width = 0;
+        QStringList lines;
+        bool cut = false;
+    };
+    const Wrapped& lines_for(int text_width) const;
 
-    mutable int lines_width = -1;
-    mutable QStringList lines;
-    mutable bool lines_cut = false;
+    // The few widths a layout asks about, each laid out once.
+    mutable std::vector<Wrapped> wrapped_at;
+    mutable int whole_advance = -1;
     mutable int hinted_height = -1;
+    mutable int chrome_width = -1;
 };
