@@ -8,7 +8,7 @@ packages=(
     qt6-base-dev qt6-base-private-dev libgl-dev nlohmann-json3-dev libcurl4-openssl-dev
     g++-mingw-w64-x86-64
     clang libclang-rt-dev
-    xvfb xauth fonts-dejavu-core
+    xvfb xauth fonts-dejavu-core openbox x11-utils
     openssl python3
 )
 

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLocale>
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
@@ -25,6 +26,8 @@ private slots:
     void descriptions_span_the_page();
     void the_download_bar_data();
     void the_download_bar();
+    void a_long_name_gives_way_to_the_sizes_data();
+    void a_long_name_gives_way_to_the_sizes();
 
 private:
     // No locations, and a content server that refuses at once.
@@ -231,6 +234,40 @@ void TestAppWindow::the_download_bar()
     QCOMPARE(bar.minimum(), 0);
     QCOMPARE(bar.maximum(), 100);
     QCOMPARE(bar.value(), percent);
+}
+
+void TestAppWindow::a_long_name_gives_way_to_the_sizes_data()
+{
+    QTest::addColumn<bool>("handing_over");
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("after");
+    const QLocale locale;
+    QTest::newRow("receiving") << false << QString()
+                               << QStringLiteral(": ") + locale.formattedDataSize(1000) +
+                                      QStringLiteral(" of ") + locale.formattedDataSize(2000);
+    QTest::newRow("handing over") << true << QStringLiteral("Opening ")
+                                  << QStringLiteral(" with the Stream Deck app\u2026");
+}
+
+// The bar's text fits the bar: the name gives way in its middle, keeping its
+// start and end, and what is said around it always shows whole.
+void TestAppWindow::a_long_name_gives_way_to_the_sizes()
+{
+    QFETCH(bool, handing_over);
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    const QString name = QStringLiteral("Icon Pack 1 Dark edition ") + QString(200, u'x') +
+                         QStringLiteral(" final.streamDeckIconPack");
+    DownloadProgress bar;
+    bar.resize(400, 24);
+    bar.show_status(name, 1000, 2000,
+                    handing_over ? DownloadStage::handing_over : DownloadStage::receiving);
+    const QString text = bar.text();
+    QVERIFY2(text.startsWith(before + QStringLiteral("Icon Pack")), qPrintable(text));
+    QVERIFY2(text.endsWith(QStringLiteral("IconPack") + after), qPrintable(text));
+    QVERIFY2(text.contains(u'\u2026'), qPrintable(text));
+    QVERIFY2(bar.fontMetrics().horizontalAdvance(text) <= bar.contentsRect().width(),
+             qPrintable(text));
 }
 
 #include "tst_app_window.moc"
