@@ -56,6 +56,19 @@ AppEnvironment quiet_environment(const QString& origin, const char* ca_file)
     return environment;
 }
 
+// Shows `window` as App shows itself (place, size, style sheet, a stack of
+// pages), for the bare widgets; its stack.
+QStackedWidget* show_bare_window(QWidget& window)
+{
+    window.setGeometry(100, 100, 700, 700);
+    window.setStyleSheet(app_style_sheet);
+    auto* stack = new QStackedWidget(&window);
+    (new QVBoxLayout(&window))->addWidget(stack);
+    window.show();
+    QApplication::processEvents();
+    return stack;
+}
+
 double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -156,12 +169,7 @@ int catalogue(int argc, char* argv[])
         window.show();
         // A window like App's, for the bare widgets.
         QWidget bare_window;
-        bare_window.setGeometry(100, 100, 700, 700);
-        bare_window.setStyleSheet(app_style_sheet);
-        auto* bare_stack = new QStackedWidget(&bare_window);
-        (new QVBoxLayout(&bare_window))->addWidget(bare_stack);
-        bare_window.show();
-        QApplication::processEvents();
+        QStackedWidget* bare_stack = show_bare_window(bare_window);
 
         // Both warm up first; the first fetch also sets up the connection.
         app_page_ms(window);
@@ -362,12 +370,7 @@ int shown_page(int argc, char* argv[])
     App window(quiet_environment(origin, argv[2]));
     window.show();
     QWidget bare_window;
-    bare_window.setGeometry(100, 100, 700, 700);
-    bare_window.setStyleSheet(app_style_sheet);
-    auto* bare_stack = new QStackedWidget(&bare_window);
-    (new QVBoxLayout(&bare_window))->addWidget(bare_stack);
-    bare_window.show();
-    QApplication::processEvents();
+    QStackedWidget* bare_stack = show_bare_window(bare_window);
     auto* stack = window.findChild<QStackedWidget*>(QStringLiteral("stack"));
 
     // The manifest as the page reads it, for the bare page.

@@ -48,6 +48,8 @@ private slots:
 private:
     // Serves a sample manifest of docs/samples under `path` and the files it names.
     void serve_sample(const QString& sample, const QString& path);
+    // Both realistic manifests of docs/samples, where the pages fetch them.
+    void serve_realistic_catalogue();
     QWidget* open_page(const QString& home_button);
     // The window's frame lies within the screen's free area.
     void check_inside_the_screen();
@@ -98,6 +100,14 @@ void TestSmallScreen::serve_sample(const QString& sample, const QString& path)
     server->serve(path, manifest);
 }
 
+void TestSmallScreen::serve_realistic_catalogue()
+{
+    serve_sample(QStringLiteral("realistic-profiles-manifest.json"),
+                 QStringLiteral("/attachments/profiles/manifest.json"));
+    serve_sample(QStringLiteral("realistic-icons-manifest.json"),
+                 QStringLiteral("/attachments/icons/manifest.json"));
+}
+
 QWidget* TestSmallScreen::open_page(const QString& home_button)
 {
     QPushButton* button = button_with_text(current_page(*window), home_button);
@@ -131,10 +141,7 @@ void TestSmallScreen::every_button_can_be_reached()
 {
     QFETCH(QString, home_button);
     QFETCH(int, buttons);
-    serve_sample(QStringLiteral("realistic-profiles-manifest.json"),
-                 QStringLiteral("/attachments/profiles/manifest.json"));
-    serve_sample(QStringLiteral("realistic-icons-manifest.json"),
-                 QStringLiteral("/attachments/icons/manifest.json"));
+    serve_realistic_catalogue();
     QWidget* page = open_page(home_button);
     QVERIFY(page);
     check_inside_the_screen();
@@ -304,10 +311,7 @@ void TestSmallScreen::every_name_reads_apart_data()
 void TestSmallScreen::every_name_reads_apart()
 {
     QFETCH(QString, home_button);
-    serve_sample(QStringLiteral("realistic-profiles-manifest.json"),
-                 QStringLiteral("/attachments/profiles/manifest.json"));
-    serve_sample(QStringLiteral("realistic-icons-manifest.json"),
-                 QStringLiteral("/attachments/icons/manifest.json"));
+    serve_realistic_catalogue();
     QWidget* page = open_page(home_button);
     QVERIFY(page);
     QTest::qWait(50);
