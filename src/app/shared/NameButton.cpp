@@ -90,12 +90,8 @@ int NameButton::heightForWidth(int width) const
 
 QSize NameButton::sizeHint() const
 {
-    // The height of the lines at the width the layout gave, once it has given
-    // one: a layout aligned to the top places its items at their size hints.
     const QSize one_line = ActionButton::sizeHint();
-    const int laid_out_width = testAttribute(Qt::WA_Resized) ? width() : one_line.width();
-    hinted_height = heightForWidth(laid_out_width);
-    return {one_line.width(), hinted_height};
+    return {one_line.width(), heightForWidth(one_line.width())};
 }
 
 QSize NameButton::minimumSizeHint() const
@@ -136,10 +132,6 @@ void NameButton::resizeEvent(QResizeEvent* event)
 {
     ActionButton::resizeEvent(event);
     setToolTip(lines_for(text_width_for(width())).cut ? whole_text() : QString());
-    // Another number of lines at this width than the size hint told: the
-    // layout gives the height anew.
-    if (heightForWidth(width()) != hinted_height)
-        updateGeometry();
 }
 
 void NameButton::changeEvent(QEvent* event)

@@ -55,6 +55,5 @@ private:
     // The few widths a layout asks about, each laid out once.
     mutable std::vector<Wrapped> wrapped_at;
     mutable int whole_advance = -1;
-    mutable int hinted_height = -1;
     mutable int chrome_width = -1;
 };
