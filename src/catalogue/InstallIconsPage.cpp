@@ -2,6 +2,7 @@
 
 #include "app/shared/NameButton.h"
 #include "app/shared/StyleSheet.h"
+#include "app/shared/WidgetBatches.h"
 #include "catalogue/FileUrl.h"
 #include "catalogue/ShownEntries.h"
 
@@ -20,6 +21,7 @@ InstallIconsPage::InstallIconsPage(const std::optional<Manifest>& manifest,
     const std::vector<CatalogueEntry> packs =
         manifest ? manifest->icon_packs() : std::vector<CatalogueEntry>{};
     report_entries_not_shown(static_cast<qsizetype>(packs.size()));
+    WidgetBatches batches(content());
     qsizetype shown = 0;
     for (const CatalogueEntry& pack : packs) {
         if (shown++ == entries_shown_at_most)
@@ -31,6 +33,6 @@ InstallIconsPage::InstallIconsPage(const std::optional<Manifest>& manifest,
         button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         connect(button, &QPushButton::clicked, this,
                 [this, file = pack.file, url] { emit download_requested(file, url); });
-        content()->addWidget(button);
+        batches.add(button);
     }
 }

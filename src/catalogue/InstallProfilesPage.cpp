@@ -3,6 +3,7 @@
 #include "app/shared/HeadingLabel.h"
 #include "app/shared/NameButton.h"
 #include "app/shared/StyleSheet.h"
+#include "app/shared/WidgetBatches.h"
 #include "catalogue/FileUrl.h"
 #include "catalogue/ShownEntries.h"
 
@@ -59,18 +60,19 @@ InstallProfilesPage::InstallProfilesPage(const std::optional<Manifest>& manifest
         column->addItem(
             new QSpacerItem(narrowest_column, 0, QSizePolicy::Minimum, QSizePolicy::Fixed));
         row->addLayout(column, 1);
+        WidgetBatches batches(column);
 
         auto* heading = new HeadingLabel(category.title);
         heading->setAlignment(Qt::AlignLeft);
         heading->setObjectName(label_large);
-        column->addWidget(heading);
+        batches.add(heading);
 
         for (const DeviceType& device_type : category.device_types) {
             if (!room_for(1))
                 break;
             auto* label = new HeadingLabel(device_type.label);
             label->setAlignment(Qt::AlignLeft);
-            column->addWidget(label);
+            batches.add(label);
 
             for (const CatalogueEntry& profile : device_type.profiles) {
                 if (!room_for(1))
@@ -80,7 +82,7 @@ InstallProfilesPage::InstallProfilesPage(const std::optional<Manifest>& manifest
                 const QString url = resolve_file_url(profiles_url, profile.file);
                 connect(button, &QPushButton::clicked, this,
                         [this, file = profile.file, url] { emit download_requested(file, url); });
-                column->addWidget(button);
+                batches.add(button);
             }
         }
         // Each column reads from the top; what height the row has left stays below.

@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProgressBar>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -128,8 +129,11 @@ void TestCataloguePages::profiles_stand_in_category_columns()
     const QWidget* render = widgets[5];
     for (const QWidget* heading : {modeling, animation, render})
         QCOMPARE(heading->objectName(), QStringLiteral("label_large"));
-    QCOMPARE(modeling->y(), animation->y());
-    QVERIFY(modeling->x() < animation->x() && animation->x() < render->x());
+    // Where each widget stands on the page, whatever holds it.
+    const auto on_page = [page](const QWidget* widget) { return widget->mapTo(page, QPoint()); };
+    QCOMPARE(on_page(modeling).y(), on_page(animation).y());
+    QVERIFY(on_page(modeling).x() < on_page(animation).x() &&
+            on_page(animation).x() < on_page(render).x());
     QVERIFY(qAbs(modeling->width() - animation->width()) <= 1);
     QVERIFY(qAbs(animation->width() - render->width()) <= 1);
 
@@ -137,7 +141,7 @@ void TestCataloguePages::profiles_stand_in_category_columns()
     const auto column_of = [&](const QWidget* heading) {
         QStringList column;
         for (const auto* widget : widgets.mid(6))
-            if (widget->x() == heading->x())
+            if (on_page(widget).x() == on_page(heading).x())
                 column << text_of(widget) + (widget->objectName().isEmpty()
                                                  ? QString()
                                                  : u' ' + widget->objectName());
@@ -499,6 +503,19 @@ void TestCataloguePages::a_page_shows_at_most_10000_entries()
     QCOMPARE(packs.size(), 10000);
     QCOMPARE(packs.first(), QStringLiteral("Pack 1"));
     QCOMPARE(packs.last(), QStringLiteral("Pack 10000"));
+
+    // The keyboard walks them in the same order, each one brought into view,
+    // across the page's inner groups of buttons.
+    auto* scroll = page->findChild<QScrollArea*>();
+    QVERIFY(scroll);
+    QCOMPARE(text_of(QApplication::focusWidget()), QStringLiteral("Pack 1"));
+    for (int pack = 2; pack <= 200; ++pack) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget* focused = QApplication::focusWidget();
+        QCOMPARE(text_of(focused), QStringLiteral("Pack %1").arg(pack));
+        QTRY_VERIFY(scroll->viewport()->rect().contains(
+            QRect(focused->mapTo(scroll->viewport(), QPoint()), focused->size())));
+    }
 }
 
 // Every column and heading counts as an entry too: a manifest of 30,000 empty
