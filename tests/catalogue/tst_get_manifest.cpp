@@ -2,6 +2,7 @@
 #include "catalogue/CatalogueOperations.h"
 #include "catalogue/ContentUrls.h"
 #include "support/CatalogueFixtures.h"
+#include "support/Compressed.h"
 #include "support/EnvironmentVariable.h"
 #include "support/StdoutCapture.h"
 #include "support/TestServer.h"
@@ -108,25 +109,38 @@ void TestGetManifest::success_keeps_member_order_and_sends_the_headers()
     QCOMPARE(requests[0].header(QStringLiteral("Accept")), QStringLiteral("application/json"));
     QCOMPARE(requests[0].header(QStringLiteral("User-Agent")),
              QString::fromLatin1(browser_user_agent));
-    // Nothing but the Host besides the two headers, in this order.
+    QCOMPARE(requests[0].header(QStringLiteral("Accept-Encoding")), QStringLiteral("gzip, deflate"));
+    // Nothing but the Host besides the three headers, in this order.
     QCOMPARE(requests[0].header_names(),
              (QStringList{QStringLiteral("Host"), QStringLiteral("Accept"),
-                          QStringLiteral("User-Agent")}));
+                          QStringLiteral("User-Agent"), QStringLiteral("Accept-Encoding")}));
 }
 
 void TestGetManifest::answer_framings_data()
 {
     QTest::addColumn<TestServer::Mode>("mode");
-    QTest::newRow("Content-Length") << TestServer::Mode::normal;
-    QTest::newRow("chunked, with extensions and a trailer") << TestServer::Mode::chunked;
-    QTest::newRow("up to the end of the connection") << TestServer::Mode::close;
+    QTest::addColumn<QString>("coding"); // none when empty
+    QTest::newRow("Content-Length") << TestServer::Mode::normal << QString();
+    QTest::newRow("chunked, with extensions and a trailer")
+        << TestServer::Mode::chunked << QString();
+    QTest::newRow("up to the end of the connection") << TestServer::Mode::close << QString();
+    QTest::newRow("gzip") << TestServer::Mode::normal << QStringLiteral("gzip");
+    QTest::newRow("deflate, chunked") << TestServer::Mode::chunked << QStringLiteral("deflate");
 }
 
 void TestGetManifest::answer_framings()
 {
     QFETCH(TestServer::Mode, mode);
+    QFETCH(QString, coding);
     const QByteArray body = R"({"Category": {"Device": {"Profile": "a.streamDeckProfile"}}})";
-    server->serve(manifest_path, TestServer::Answer(200, body, mode));
+    if (coding.isEmpty())
+        server->serve(manifest_path, TestServer::Answer(200, body, mode));
+    else
+        server->serve(manifest_path,
+                      coded_answer(compressed(body, coding == QLatin1String("gzip")
+                                                        ? Coding::gzip
+                                                        : Coding::deflate),
+                                   coding, mode));
     const QString url = manifest_url(server->origin());
 
     StdoutCapture output;
@@ -235,6 +249,23 @@ void TestGetManifest::failures_data()
         << retrieve + QStringLiteral("the answer is larger than 1 MiB") << 1;
     QTest::newRow("larger than 1 MiB, without end")
         << Origin::server << endless << retrieve + QStringLiteral("the answer is larger than 1 MiB")
+        << 1;
+    // A compressed manifest is read decoded, and whole; its limit is on the
+    // decoded bytes.
+    const QByteArray manifest_text = R"({"Category": {"Device": {"Profile": "a.streamDeckProfile"}}})";
+    const QByteArray gzipped = compressed(manifest_text, Coding::gzip);
+    QTest::newRow("gzip, cut short inside a length that matches")
+        << Origin::server << coded_answer(gzipped.first(gzipped.size() - 12), QStringLiteral("gzip"))
+        << retrieve + QStringLiteral("the server's compressed file ends before its end") << 1;
+    QTest::newRow("gzip that decodes past 1 MiB")
+        << Origin::server
+        << coded_answer(compressed(QByteArray(2 << 20, ' '), Coding::gzip), QStringLiteral("gzip"))
+        << retrieve + QStringLiteral("the answer is larger than 1 MiB") << 1;
+    QTest::newRow("a coding the program does not read")
+        << Origin::server << coded_answer(manifest_text, QStringLiteral("br"))
+        << retrieve +
+               QStringLiteral("the server sent the file in a coding this program does not read "
+                              "\\(br\\)")
         << 1;
     QTest::newRow("body cut short")
         << Origin::server << Answer(200, "{\"a\": {}}", TestServer::Mode::cut)

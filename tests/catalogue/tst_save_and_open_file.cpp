@@ -5,6 +5,7 @@
 #include "catalogue/FileUrl.h"
 #include "catalogue/FileWriter.h"
 #include "support/CatalogueFixtures.h"
+#include "support/Compressed.h"
 #include "support/MountNamespace.h"
 #include "support/StdoutCapture.h"
 #include "support/TestServer.h"
@@ -17,6 +18,19 @@
 #include <QTest>
 
 using namespace std::chrono_literals;
+
+namespace {
+
+// A pack's bytes that compress as real ones do, some runs and some variety.
+QByteArray pack_bytes()
+{
+    QByteArray bytes;
+    for (int i = 0; i < 20000; ++i)
+        bytes += "icon " + QByteArray::number(i % 977) + ';';
+    return bytes;
+}
+
+} // namespace
 
 // Downloads from the real HTTPS test server into a temporary program folder and
 // hands the file over through a stand-in for "open" (a real child process) or
@@ -176,9 +190,12 @@ void TestSaveAndOpenFile::saves_then_hands_over_on_macos()
     QCOMPARE(requests[0].path, served_path(value));
     QCOMPARE(requests[0].header(QStringLiteral("User-Agent")),
              QString::fromLatin1(browser_user_agent));
-    // No Accept header of its own: the User-Agent alone besides the Host.
+    // No Accept header of its own: the User-Agent and the codings the program
+    // decodes alone besides the Host.
+    QCOMPARE(requests[0].header(QStringLiteral("Accept-Encoding")), QStringLiteral("gzip, deflate"));
     QCOMPARE(requests[0].header_names(),
-             (QStringList{QStringLiteral("Host"), QStringLiteral("User-Agent")}));
+             (QStringList{QStringLiteral("Host"), QStringLiteral("User-Agent"),
+                          QStringLiteral("Accept-Encoding")}));
 }
 
 void TestSaveAndOpenFile::saved_under_the_last_component_data()
@@ -348,6 +365,51 @@ void TestSaveAndOpenFile::failed_download_keeps_the_earlier_copy_data()
         << TestServer::Answer::raw("HTTP/1.1 200 OK\r\nContent-Length: 5, 7\r\n"
                                    "Connection: close\r\n\r\n1234567")
         << QStringLiteral("the server announced disagreeing lengths") << qint64(0);
+    // Without a length or chunks, a connection cut in the middle cannot be
+    // told from one closed at the end.
+    QTest::newRow("no length, the body ends with the connection")
+        << TestServer::Answer(200, QByteArray(700000, 'x'), TestServer::Mode::close)
+        << QStringLiteral("the server did not say where the file ends") << qint64(0);
+    QTest::newRow("HTTP/1.0 without a length")
+        << TestServer::Answer::raw("HTTP/1.0 200 OK\r\n\r\n1234567")
+        << QStringLiteral("the server did not say where the file ends") << qint64(0);
+
+    // A compressed body counts only when its stream reached its own end.
+    const QByteArray pack = pack_bytes();
+    const QByteArray gzipped = compressed(pack, Coding::gzip);
+    QByteArray damaged = gzipped;
+    damaged[damaged.size() / 2] = char(damaged[damaged.size() / 2] ^ 0x55);
+    const QString ends_early = QStringLiteral("the server's compressed file ends before its end");
+    QTest::newRow("gzip, damaged")
+        << coded_answer(damaged, QStringLiteral("gzip"))
+        << QStringLiteral("the server sent a damaged compressed file") << qint64(0);
+    QTest::newRow("gzip, cut short inside a length that matches")
+        << coded_answer(gzipped.first(gzipped.size() / 2), QStringLiteral("gzip")) << ends_early
+        << qint64(0);
+    QTest::newRow("gzip without its trailer")
+        << coded_answer(gzipped.chopped(8), QStringLiteral("gzip")) << ends_early << qint64(0);
+    QTest::newRow("gzip, cut short, no length")
+        << coded_answer(gzipped.first(gzipped.size() / 2), QStringLiteral("gzip"),
+                        TestServer::Mode::close)
+        << ends_early << qint64(0);
+    QTest::newRow("gzip, with more after its end")
+        << coded_answer(gzipped + "more", QStringLiteral("gzip"))
+        << QStringLiteral("the server sent more after the end of the compressed file")
+        << qint64(0);
+    // 5 MiB of zeros make a few kilobytes of gzip: the limit is on what they decode to.
+    QTest::newRow("gzip that decodes past the limit")
+        << coded_answer(compressed(QByteArray(5 << 20, '\0'), Coding::gzip),
+                        QStringLiteral("gzip"))
+        << QStringLiteral("the answer is larger than 4 MiB") << qint64(4 << 20);
+    QTest::newRow("a coding the program does not read")
+        << coded_answer(pack, QStringLiteral("br"))
+        << QStringLiteral("the server sent the file in a coding this program does not read (br)")
+        << qint64(0);
+    QTest::newRow("two codings")
+        << coded_answer(compressed(gzipped, Coding::gzip), QStringLiteral("gzip, gzip"))
+        << QStringLiteral(
+               "the server sent the file in a coding this program does not read (gzip, gzip)")
+        << qint64(0);
 
     // What the server words is printed as one line that reads as it is.
     QTest::newRow("a reason phrase with a right-to-left override")
@@ -503,8 +565,18 @@ void TestSaveAndOpenFile::whole_answers_are_saved_data()
         << TestServer::Answer::raw("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n"
                                    "Content-Length: 3\r\n\r\n4\r\n1234\r\n3\r\n567\r\n0\r\n\r\n")
         << QByteArray("1234567");
-    QTest::newRow("no length, the body ends with the connection")
-        << TestServer::Answer(200, "1234567", TestServer::Mode::close) << QByteArray("1234567");
+    // A compressed file is saved as the server meant it: decoded.
+    const QByteArray pack = pack_bytes();
+    const QByteArray gzipped = compressed(pack, Coding::gzip);
+    QTest::newRow("gzip, with its length") << coded_answer(gzipped, QStringLiteral("gzip")) << pack;
+    QTest::newRow("gzip, chunked")
+        << coded_answer(gzipped, QStringLiteral("gzip"), TestServer::Mode::chunked) << pack;
+    QTest::newRow("x-gzip") << coded_answer(gzipped, QStringLiteral("x-gzip")) << pack;
+    QTest::newRow("deflate")
+        << coded_answer(compressed(pack, Coding::deflate), QStringLiteral("deflate")) << pack;
+    // The stream's own end proves the file whole where no length does.
+    QTest::newRow("gzip, no length, the body ends with the connection")
+        << coded_answer(gzipped, QStringLiteral("gzip"), TestServer::Mode::close) << pack;
 }
 
 void TestSaveAndOpenFile::whole_answers_are_saved()

@@ -46,21 +46,39 @@ void Answer::start_again()
     announced_lengths.clear();
     invalid_length = false;
     chunked = false;
+    codings.clear();
+    decoder.reset();
     body_started = false;
     received = 0;
+    delivered = 0;
+}
+
+Outcome<> Answer::decoded_whole() const
+{
+    if (decoder && !decoder->finished())
+        return Failure{QStringLiteral("the server's compressed file ends before its end")};
+    return {};
 }
 
 // A download counts only as a whole file: the final answer "200 OK" (no other
 // success status carries the whole file to a request without a range), a body
-// that is not empty, and as many bytes as every Content-Length value of the
-// final answer says. A chunked body's length headers mean nothing (RFC 9112,
-// 6.3). curl alone cannot tell disagreeing lengths apart: it keeps one of them.
+// that is not empty, and as many bytes on the wire as every Content-Length
+// value of the final answer says. A chunked body's length headers mean nothing
+// (RFC 9112, 6.3). curl alone cannot tell disagreeing lengths apart: it keeps
+// one of them.
+//
+// An HTTP/1 body with neither a length nor chunks ends where the connection
+// does, and curl with OpenSSL cannot tell a connection cut in the middle from
+// one closed at the end: such a file is not known to be whole, unless it is a
+// compressed stream that reached its own end.
 Outcome<> Answer::whole_file() const
 {
     if (status_code() != 200)
         return not_the_whole_file();
-    if (received == 0)
+    if (delivered == 0)
         return Failure{QStringLiteral("the server sent an empty file")};
+    if (Outcome<> decoded = decoded_whole(); !decoded)
+        return decoded;
     if (chunked)
         return {};
     if (invalid_length)
@@ -73,6 +91,12 @@ Outcome<> Answer::whole_file() const
         return Failure{QStringLiteral("the server announced %1 bytes and sent %2")
                            .arg(announced_lengths.first())
                            .arg(received)};
+    if (announced_lengths.isEmpty() && !decoder) {
+        long version = CURL_HTTP_VERSION_NONE;
+        curl_easy_getinfo(easy, CURLINFO_HTTP_VERSION, &version);
+        if (version == CURL_HTTP_VERSION_1_0 || version == CURL_HTTP_VERSION_1_1)
+            return Failure{QStringLiteral("the server did not say where the file ends")};
+    }
     return {};
 }
 
@@ -120,6 +144,7 @@ size_t Answer::on_header(char* data, size_t, size_t size, void* self)
         answer.announced_lengths.clear();
         answer.invalid_length = false;
         answer.chunked = false;
+        answer.codings.clear();
         return size;
     }
     const qsizetype colon = line.indexOf(':');
@@ -140,46 +165,76 @@ size_t Answer::on_header(char* data, size_t, size_t size, void* self)
         }
     } else if (name == "transfer-encoding" && value.toLower().contains("chunked")) {
         answer.chunked = true;
+    } else if (name == "content-encoding") {
+        for (const QByteArray& part : value.split(',')) {
+            const QByteArray coding = part.trimmed().toLower();
+            if (!coding.isEmpty() && coding != "identity")
+                answer.codings.append(coding);
+        }
     }
     return size;
+}
+
+std::optional<Failure> Answer::refusal_before_body()
+{
+    if (!success_status())
+        return Failure{status_text()};
+    if (whole_file_wanted && status_code() != 200)
+        return not_the_whole_file();
+    if (!codings.isEmpty()) {
+        // One coding that zlib reads; "x-gzip" is gzip's old name (RFC 9110, 8.4.1.3).
+        const QByteArray& coding = codings.first();
+        if (codings.size() > 1 || (coding != "gzip" && coding != "x-gzip" && coding != "deflate"))
+            return Failure{QStringLiteral("the server sent the file in a coding this program "
+                                          "does not read (") +
+                           server_text(QString::fromLatin1(codings.join(", "))) + u')'};
+        decoder = std::make_unique<ContentDecoder>();
+        return std::nullopt;
+    }
+    // An announced size over the limit ends the transfer before anything is
+    // kept. (curl's own size limit would also judge the redirects and error
+    // answers whose bodies it never hands over.) A coded body's size says
+    // nothing of what it decodes to: that is counted as it comes.
+    curl_off_t announced = -1;
+    curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+    if (announced > size_limit)
+        return too_large();
+    return std::nullopt;
+}
+
+// The limit holds for the decoded bytes, so that a small compressed answer
+// cannot swell past it.
+Outcome<> Answer::deliver(QByteArrayView piece)
+{
+    delivered += piece.size();
+    if (delivered > size_limit)
+        return too_large();
+    if (body_sink)
+        return body_sink(piece);
+    return {};
 }
 
 size_t Answer::on_body(char* data, size_t, size_t size, void* self)
 {
     auto& answer = *static_cast<Answer*>(self);
     if (!answer.body_started) {
-        if (!answer.success_status()) {
-            answer.stopped = Failure{answer.status_text()};
-            return 0;
-        }
-        if (answer.whole_file_wanted && answer.status_code() != 200) {
-            answer.stopped = answer.not_the_whole_file();
-            return 0;
-        }
-        // An announced size over the limit ends the transfer before anything is
-        // kept. (curl's own size limit would also judge the redirects and error
-        // answers whose bodies it never hands over.)
-        curl_off_t announced = -1;
-        curl_easy_getinfo(answer.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
-        if (announced > answer.size_limit) {
-            answer.stopped = answer.too_large();
+        if (std::optional<Failure> refused = answer.refusal_before_body()) {
+            answer.stopped = std::move(refused);
             return 0;
         }
         answer.body_started = true;
     }
     answer.received += static_cast<qint64>(size);
-    // A body that keeps coming past the limit is stopped here.
-    if (answer.received > answer.size_limit) {
-        answer.stopped = answer.too_large();
+    const QByteArrayView piece(data, static_cast<qsizetype>(size));
+    const Outcome<> taken =
+        answer.decoder
+            ? answer.decoder->feed(piece, [&answer](QByteArrayView decoded) {
+                  return answer.deliver(decoded);
+              })
+            : answer.deliver(piece);
+    if (!taken) {
+        answer.stopped = Failure{taken.reason()};
         return 0;
-    }
-    if (answer.body_sink) {
-        const Outcome<> taken =
-            answer.body_sink(QByteArrayView(data, static_cast<qsizetype>(size)));
-        if (!taken) {
-            answer.stopped = Failure{taken.reason()};
-            return 0;
-        }
     }
     return size;
 }

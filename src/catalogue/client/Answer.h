@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/shared/Outcome.h"
+#include "catalogue/client/ContentDecoder.h"
 #include "catalogue/client/TransferSettings.h"
 
 #include <QByteArray>
@@ -12,19 +13,24 @@
 #include <curl/curl.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 // What a transfer's answer has shown so far, heard through curl's header, body
 // and progress callbacks, and the rules it must meet to count that curl cannot
-// judge itself: a success status, a body within the size limit, and for a
-// download the whole file. It knows nothing of how the transfer is run.
+// judge itself: a success status, a content coding it can decode, a decoded
+// body within the size limit, and for a download the whole file. It knows
+// nothing of how the transfer is run.
+//
+// Bodies sent gzip or deflate coded are decoded here, not by curl (see
+// ContentDecoder); the body sink takes the decoded bytes.
 class Answer {
 public:
     // `easy`: the transfer's handle, asked for what curl has settled (the
     // status, the announced length).
     Answer(CURL* easy, qint64 largest_body);
 
-    // Takes the body of a success answer, piece by piece.
+    // Takes the decoded body of a success answer, piece by piece.
     std::function<Outcome<>(QByteArrayView)> body_sink;
     // Hears how far the body has come, a few times a second.
     std::function<void(TransferProgress)> progress;
@@ -41,9 +47,13 @@ public:
     bool success_status() const;
     // "404 Not Found": the final status line without its protocol version.
     QString status_text() const;
+    // Whether a coded body reached the end of its stream; an answer without a
+    // coding always has.
+    Outcome<> decoded_whole() const;
     // Whether a download's answer carried the whole file.
     Outcome<> whole_file() const;
-    qint64 received_bytes() const { return received; }
+    // The bytes the body sink took: the body as decoded.
+    qint64 delivered_bytes() const { return delivered; }
 
     // Forgets what an attempt showed, for the next attempt.
     void start_again();
@@ -52,6 +62,9 @@ private:
     long status_code() const;
     Failure not_the_whole_file() const;
     Failure too_large() const;
+    // Checks the answer's status, coding and announced size before its body.
+    std::optional<Failure> refusal_before_body();
+    Outcome<> deliver(QByteArrayView piece);
 
     CURL* easy;
     qint64 size_limit;
@@ -60,8 +73,13 @@ private:
     QList<qint64> announced_lengths;
     bool invalid_length = false;
     bool chunked = false;
+    // The final answer's Content-Encoding values, lower case.
+    QList<QByteArray> codings;
+    std::unique_ptr<ContentDecoder> decoder;
     bool body_started = false;
+    // The body's bytes as they crossed the wire, and as the sink took them.
     qint64 received = 0;
+    qint64 delivered = 0;
     QElapsedTimer since_progress;
 };
 

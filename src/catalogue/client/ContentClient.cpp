@@ -72,6 +72,8 @@ Outcome<QByteArray> ContentClient::fetch(const QString& url, const RequestHeader
     };
     if (Outcome<> ran = run(transfer); !ran)
         return Failure{ran.reason()};
+    if (Outcome<> decoded = transfer.answer().decoded_whole(); !decoded)
+        return Failure{decoded.reason()};
     return body;
 }
 
@@ -95,5 +97,5 @@ Outcome<> ContentClient::download(const QString& url, const RequestHeaders& head
         return ran;
     if (Outcome<> whole = transfer.answer().whole_file(); !whole)
         return whole;
-    return target.commit(transfer.answer().received_bytes());
+    return target.commit(transfer.answer().delivered_bytes());
 }

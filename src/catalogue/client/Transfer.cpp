@@ -25,6 +25,9 @@ Transfer::Transfer(const QString& address, const RequestHeaders& headers, qint64
     });
     if (!has_accept)
         header_list = curl_slist_append(header_list, "Accept:");
+    // Without it a server may pick any coding; with it, the two that Answer
+    // decodes, as browsers ask.
+    header_list = curl_slist_append(header_list, "Accept-Encoding: gzip, deflate");
     error_text[0] = '\0';
     configure(setup);
 }
@@ -139,6 +142,9 @@ void Transfer::configure(const TransferSettings& setup)
     set(CURLOPT_LOW_SPEED_LIMIT, 1L);
     set(CURLOPT_LOW_SPEED_TIME, static_cast<long>(setup.limits.stall_time.count()));
     set(CURLOPT_HTTPHEADER, header_list);
+    // Answer decodes the body itself: curl's decoder takes a stream cut short
+    // for a whole one.
+    set(CURLOPT_HTTP_CONTENT_DECODING, 0L);
     set(CURLOPT_NOSIGNAL, 1L);
     // Ending a transfer whose threaded name lookup still runs would join the
     // lookup thread, freezing the window for as long as the lookup takes. From

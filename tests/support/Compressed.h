@@ -1,0 +1,14 @@
+#pragma once
+
+#include "support/TestServer.h"
+
+#include <QByteArray>
+
+// `data` as a server sends it with a content coding: a gzip stream, or a zlib
+// stream ("deflate" in HTTP), made by zlib.
+enum class Coding { gzip, deflate };
+QByteArray compressed(const QByteArray& data, Coding coding);
+
+// An answer with `body` and its Content-Encoding header.
+TestServer::Answer coded_answer(const QByteArray& body, const QString& coding,
+                                TestServer::Mode mode = TestServer::Mode::normal);
