@@ -47,16 +47,18 @@ std::error_code make_error_code(FileWriterError error)
     return {static_cast<int>(error), file_writer_category()};
 }
 
-bool FileWriter::is_temporary_name_for(const std::filesystem::path& entry,
-                                       const std::filesystem::path& name)
+bool FileWriter::is_temporary_name(const std::filesystem::path& entry)
 {
     using String = std::filesystem::path::string_type;
     using Char = String::value_type;
     const String& text = entry.native();
-    const String prefix = String(1, Char('.')) + name.native() + marker<Char>();
-    return text.size() == prefix.size() + 6 && text.compare(0, prefix.size(), prefix) == 0 &&
-           std::all_of(text.begin() + static_cast<std::ptrdiff_t>(prefix.size()), text.end(),
-                       is_suffix_character<Char>);
+    const String mark = marker<Char>();
+    // A dot, a name of at least one character, the marker, six characters.
+    if (text.size() < 1 + 1 + mark.size() + 6 || text.front() != Char('.'))
+        return false;
+    const std::size_t mark_at = text.size() - 6 - mark.size();
+    return text.compare(mark_at, mark.size(), mark) == 0 &&
+           std::all_of(text.end() - 6, text.end(), is_suffix_character<Char>);
 }
 
 std::filesystem::path FileWriter::temporary_name_for(const std::filesystem::path& name)

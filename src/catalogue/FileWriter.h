@@ -21,8 +21,11 @@
 // The temporary file: on Linux an unnamed one (O_TMPFILE), named only to be
 // renamed; on Windows one marked delete-on-close until just before its rename;
 // on macOS, and on Linux file systems without O_TMPFILE, a hidden file named
-// ".<name>.vantorix-part-XXXXXX", which the next download of the same name
-// removes if a crash left it behind.
+// ".<name>.vantorix-part-XXXXXX". A crash can leave such a file behind: the
+// next download into the folder, of any name, removes it. Another program
+// writing into the same folder keeps its own: on Linux and macOS a writer
+// holds a lock on its file for its life, and only a file whose lock can be
+// taken is removed; on Windows a file being written cannot be deleted.
 class FileWriter {
 public:
     enum class Temporary {
@@ -60,9 +63,8 @@ public:
     // A new temporary name for `name`: ".<name>.vantorix-part-" and six random
     // letters or digits.
     static std::filesystem::path temporary_name_for(const std::filesystem::path& name);
-    // Whether `entry` is exactly such a name for `name`.
-    static bool is_temporary_name_for(const std::filesystem::path& entry,
-                                      const std::filesystem::path& name);
+    // Whether `entry` is exactly such a name, for any name.
+    static bool is_temporary_name(const std::filesystem::path& entry);
 
     // What the names add to a saved name: the leading dot, the marker and six
     // random characters.

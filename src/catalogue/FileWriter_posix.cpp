@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,10 +36,32 @@ int flush_to_disk(int descriptor)
     return ::fsync(descriptor);
 }
 
-// Removes the temporary files an earlier download of `name` left when the
-// program or the computer stopped in its middle: regular files whose names are
-// exactly this writer's, nothing else.
-void remove_leftovers(int folder, const std::filesystem::path& name)
+bool same_file(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// A writer holds an exclusive lock on its file for as long as it writes it,
+// so that no other program's clean-up takes it for a leftover. A file system
+// without locks leaves it unlocked: the download goes on all the same. Whether
+// some other program holds the lock already: then the file is not this
+// writer's to keep.
+bool locked_by_another(int file)
+{
+    int result;
+    do
+        result = ::flock(file, LOCK_EX | LOCK_NB);
+    while (result != 0 && errno == EINTR);
+    return result != 0 && errno == EWOULDBLOCK;
+}
+
+// Removes the temporary files that downloads into this folder left when the
+// program or the computer stopped in their middle, whatever name they were
+// for: regular files whose names are exactly a writer's, and only those whose
+// lock can be taken, so that no running program's file goes. A file whose lock
+// cannot be taken for any reason (in use, or a file system without locks)
+// stays.
+void remove_leftovers(int folder)
 {
     const int listing = ::dup(folder);
     if (listing < 0)
@@ -49,14 +72,50 @@ void remove_leftovers(int folder, const std::filesystem::path& name)
         return;
     }
     while (const dirent* entry = ::readdir(entries)) {
-        if (!FileWriter::is_temporary_name_for(entry->d_name, name))
+        if (!FileWriter::is_temporary_name(entry->d_name))
             continue;
-        struct stat status;
-        if (::fstatat(folder, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
-            S_ISREG(status.st_mode))
+        const int leftover = open_retrying(folder, entry->d_name,
+                                           O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (leftover < 0)
+            continue;
+        struct stat opened;
+        struct stat named;
+        if (::fstat(leftover, &opened) == 0 && S_ISREG(opened.st_mode) &&
+            ::flock(leftover, LOCK_EX | LOCK_NB) == 0 &&
+            ::fstatat(folder, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+            same_file(opened, named))
             ::unlinkat(folder, entry->d_name, 0);
+        ::close(leftover);
     }
     ::closedir(entries);
+}
+
+// Creates a named temporary file for `name` and locks it. Between the two, a
+// clean-up in another program may have taken the new file for a leftover: it
+// counts only if the name still leads to it.
+int create_temporary_file(int folder, const std::filesystem::path& name, std::string& created)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string temporary = FileWriter::temporary_name_for(name).native();
+        const int file = open_retrying(folder, temporary.c_str(),
+                                       O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (file < 0) {
+            if (errno == EEXIST)
+                continue;
+            return -1;
+        }
+        struct stat opened;
+        struct stat named;
+        if (!locked_by_another(file) && ::fstat(file, &opened) == 0 &&
+            ::fstatat(folder, temporary.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+            same_file(opened, named)) {
+            created = temporary;
+            return file;
+        }
+        ::close(file);
+    }
+    errno = EEXIST;
+    return -1;
 }
 
 } // namespace
@@ -64,6 +123,8 @@ void remove_leftovers(int folder, const std::filesystem::path& name)
 struct FileWriter::State {
     int folder = -1;
     int file = -1;
+    // The file's lock after its descriptor closed, until its rename.
+    int lock_holder = -1;
     std::string name;
     // Empty while the file has no name of its own (O_TMPFILE).
     std::string temporary_name;
@@ -87,14 +148,17 @@ std::error_code FileWriter::open(const std::filesystem::path& folder,
     if (opened->folder < 0)
         return last_error();
     state = std::move(opened);
-    remove_leftovers(state->folder, name);
+    remove_leftovers(state->folder);
 
 #ifdef O_TMPFILE
     // The unnamed file is named later through /proc, which a few containers lack.
     if (kind == Temporary::best && ::access("/proc/self/fd", X_OK) == 0) {
         state->file = open_retrying(state->folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-        if (state->file >= 0)
+        if (state->file >= 0) {
+            // Locked for the moment it has a temporary name, before its rename.
+            ::flock(state->file, LOCK_EX | LOCK_NB);
             return {};
+        }
         // A file system without unnamed files takes a named one; any other
         // refusal (no space, no right) would meet that one too.
         if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
@@ -106,17 +170,9 @@ std::error_code FileWriter::open(const std::filesystem::path& folder,
 #else
     (void)kind;
 #endif
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string temporary = temporary_name_for(name).native();
-        state->file = open_retrying(state->folder, temporary.c_str(),
-                                    O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (state->file >= 0) {
-            state->temporary_name = temporary;
-            return {};
-        }
-        if (errno != EEXIST)
-            break;
-    }
+    state->file = create_temporary_file(state->folder, name, state->temporary_name);
+    if (state->file >= 0)
+        return {};
     const std::error_code error = last_error();
     discard();
     return error;
@@ -177,7 +233,10 @@ std::error_code FileWriter::commit(std::uint64_t expected_size)
         if (error)
             return failed(error);
     }
-    // A failing close can be the last word of a write the system deferred.
+    // A failing close can be the last word of a write the system deferred. A
+    // second descriptor keeps the file's lock until the rename: the lock is
+    // the open file's, and goes with its last descriptor.
+    state->lock_holder = ::fcntl(state->file, F_DUPFD_CLOEXEC, 0);
     const int file = state->file;
     state->file = -1;
     if (::close(file) != 0 && errno != EINTR)
@@ -188,6 +247,8 @@ std::error_code FileWriter::commit(std::uint64_t expected_size)
                    state->name.c_str()) != 0)
         return failed(last_error());
     state->temporary_name.clear();
+    ::close(state->lock_holder);
+    state->lock_holder = -1;
     // The rename itself on the disk; the file's data already is, and every
     // program sees the new file now, so a failure here changes nothing.
     ::fsync(state->folder);
@@ -200,10 +261,13 @@ void FileWriter::discard()
 {
     if (!state)
         return;
-    if (state->file >= 0)
-        ::close(state->file);
+    // The name goes before the lock does, so that no clean-up finds the file unlocked.
     if (!state->temporary_name.empty())
         ::unlinkat(state->folder, state->temporary_name.c_str(), 0);
+    if (state->file >= 0)
+        ::close(state->file);
+    if (state->lock_holder >= 0)
+        ::close(state->lock_holder);
     if (state->folder >= 0)
         ::close(state->folder);
     state.reset();

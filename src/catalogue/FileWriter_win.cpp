@@ -26,23 +26,28 @@ bool set_delete_on_close(HANDLE file, bool deleted)
                                       sizeof disposition) != FALSE;
 }
 
-// Removes the temporary files an earlier download of `name` left (a crash
-// between the mark's removal and the rename): plain files whose names are
-// exactly this writer's, never a link or a folder.
-void remove_leftovers(const std::filesystem::path& folder, const std::filesystem::path& name)
+// Removes the temporary files that downloads into this folder left (a crash
+// between the mark's removal and the rename), whatever name they were for:
+// plain files whose names are exactly a writer's, never a link or a folder. A
+// file another program still writes is open without delete sharing, and its
+// deletion fails.
+void remove_leftovers(const std::filesystem::path& folder)
 {
-    const std::wstring pattern = (folder / (L"." + name.native() + L".vantorix-part-*")).native();
+    const std::wstring pattern = (folder / L".*.vantorix-part-*").native();
     WIN32_FIND_DATAW found;
     const HANDLE search = FindFirstFileW(pattern.c_str(), &found);
     if (search == INVALID_HANDLE_VALUE)
         return;
     do {
-        if (!FileWriter::is_temporary_name_for(found.cFileName, name) ||
+        if (!FileWriter::is_temporary_name(found.cFileName) ||
             (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)))
             continue;
         const std::wstring leftover = (folder / found.cFileName).native();
-        SetFileAttributesW(leftover.c_str(), FILE_ATTRIBUTE_NORMAL);
-        DeleteFileW(leftover.c_str());
+        if (DeleteFileW(leftover.c_str()) == FALSE &&
+            (found.dwFileAttributes & FILE_ATTRIBUTE_READONLY)) {
+            SetFileAttributesW(leftover.c_str(), FILE_ATTRIBUTE_NORMAL);
+            DeleteFileW(leftover.c_str());
+        }
     } while (FindNextFileW(search, &found));
     FindClose(search);
 }
@@ -68,7 +73,7 @@ std::error_code FileWriter::open(const std::filesystem::path& folder,
                                  const std::filesystem::path& name, Temporary)
 {
     discard();
-    remove_leftovers(folder, name);
+    remove_leftovers(folder);
     auto opened = std::make_unique<State>();
     opened->name = name.native();
     std::wstring temporary;

@@ -13,11 +13,15 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using namespace std::chrono_literals;
+
+Q_DECLARE_METATYPE(FileWriter::Temporary)
 
 namespace {
 
@@ -63,6 +67,8 @@ private slots:
     void a_full_disk_keeps_the_earlier_copy();
     void names_too_long_are_shortened();
     void named_temporary_files_and_their_leftovers();
+    void a_second_program_leaves_a_download_in_progress_data();
+    void a_second_program_leaves_a_download_in_progress();
     void macos_open_failing_data();
     void macos_open_failing();
     void windows_hand_off_data();
@@ -699,12 +705,14 @@ void TestSaveAndOpenFile::names_too_long_are_shortened()
 void TestSaveAndOpenFile::named_temporary_files_and_their_leftovers()
 {
     const QString value = QStringLiteral("Pack.streamDeckIconPack");
+    // What killed downloads left, of this name and of others.
     const QStringList leftovers{QStringLiteral(".Pack.streamDeckIconPack.vantorix-part-a1b2c3"),
-                                QStringLiteral(".Pack.streamDeckIconPack.vantorix-part-zzzzzz")};
+                                QStringLiteral(".Pack.streamDeckIconPack.vantorix-part-zzzzzz"),
+                                QStringLiteral(".Other.streamDeckProfile.vantorix-part-a1b2c3")};
     const QStringList look_alikes{QStringLiteral(".Pack.streamDeckIconPack.vantorix-part-A1B2C3"),
                                   QStringLiteral(".Pack.streamDeckIconPack.vantorix-part-a1b2c"),
                                   QStringLiteral(".Pack.streamDeckIconPack.vantorix-part-a1b2c3d"),
-                                  QStringLiteral(".Other.streamDeckIconPack.vantorix-part-a1b2c3"),
+                                  QStringLiteral("..vantorix-part-a1b2c3"),
                                   QStringLiteral("Pack.streamDeckIconPack.vantorix-part-a1b2c3")};
     for (const QString& name : leftovers + look_alikes) {
         QFile file(program() + u'/' + name);
@@ -731,6 +739,52 @@ void TestSaveAndOpenFile::named_temporary_files_and_their_leftovers()
     QFile file(saved(value));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("pack bytes"));
+}
+
+// Another program that downloads into the same folder meanwhile, of the same
+// name or another, leaves this one's file in progress alone.
+void TestSaveAndOpenFile::a_second_program_leaves_a_download_in_progress_data()
+{
+    QTest::addColumn<FileWriter::Temporary>("kind");
+    QTest::addColumn<QString>("second_name");
+    QTest::newRow("named, another name")
+        << FileWriter::Temporary::named << QStringLiteral("Other.streamDeckProfile");
+    QTest::newRow("named, the same name")
+        << FileWriter::Temporary::named << QStringLiteral("Slow.streamDeckIconPack");
+    QTest::newRow("best kind") << FileWriter::Temporary::best
+                               << QStringLiteral("Other.streamDeckProfile");
+}
+
+void TestSaveAndOpenFile::a_second_program_leaves_a_download_in_progress()
+{
+    QFETCH(FileWriter::Temporary, kind);
+    QFETCH(QString, second_name);
+    const QString value = QStringLiteral("Slow.streamDeckIconPack");
+    const QByteArray bytes(64 * 1024, 's');
+    server->serve(served_path(value), TestServer::Answer(200, bytes, TestServer::Mode::trickle));
+    CatalogueSettings settings = catalogue_settings(*server, program(), *open, 50ms);
+    settings.temporary_files = kind;
+    operations = std::make_unique<CatalogueOperations>(settings, System::macos, stream_deck_app());
+
+    // Halfway through the download, the other program writes its file.
+    int second_exit = -1;
+    QTimer::singleShot(1500, [&] {
+        second_exit = QProcess::execute(QStringLiteral(WRITE_BESIDE), {program(), second_name});
+    });
+    StdoutCapture output;
+    download(value);
+    QCOMPARE(second_exit, 0);
+    QCOMPARE(output.lines().value(0),
+             QStringLiteral("File successfully downloaded and saved as ") + saved(value));
+    QFile file(saved(value));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), bytes);
+    QStringList expected{value, second_name};
+    expected.removeDuplicates();
+    expected.sort();
+    QStringList found = files_in_program_folder();
+    found.sort();
+    QCOMPARE(found, expected);
 }
 
 void TestSaveAndOpenFile::macos_open_failing_data()
