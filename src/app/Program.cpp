@@ -19,6 +19,12 @@
 int run_program(int argc, char* argv[], const std::function<AppEnvironment()>& environment,
                 const std::function<void(App&)>& started)
 {
+#ifdef SIGPIPE
+    // A line that cannot be written (standard output a pipe that nobody reads)
+    // is dropped, and the program goes on; a child gets the default back (QProcess
+    // sees to it). curl, told not to use signals, leaves this alone.
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
     // Before any other thread exists, where the running libcurl needs that.
     ContentClient::start_up_before_threads();
 

@@ -14,6 +14,9 @@ Outcome<> run_open_command(const QString& command, const QString& argument)
         if (error == QProcess::FailedToStart)
             wait.finish();
     });
+    // The program ignores SIGPIPE, and an ignored signal stays ignored across
+    // exec; QProcess gives the child the default action back, which every
+    // program expects (the tests' stand-in for "open" checks it).
     // An argument list, never a shell: spaces and quotes in paths mean nothing.
     process.start(command, QStringList{argument});
     if (!wait.run()) {

@@ -1,8 +1,9 @@
 // The program as main() runs it (start-up, the system's requests to end, the
 // end), downloading one pack from the test server as soon as its window shows:
-// for the tests that end it in the middle of that download.
+// for the tests that end it in the middle of that download, and those that
+// follow it to its hand-off.
 //
-// Usage: download_until_ended ORIGIN CA_FILE PROGRAM_FOLDER
+// Usage: download_until_ended ORIGIN CA_FILE PROGRAM_FOLDER [OPEN_COMMAND]
 #include "app/App.h"
 #include "app/Program.h"
 #include "catalogue/ContentUrls.h"
@@ -10,11 +11,13 @@
 
 int main(int argc, char* argv[])
 {
-    if (argc != 4)
+    if (argc != 4 && argc != 5)
         return 2;
     const QString origin = QString::fromLocal8Bit(argv[1]);
     const QString ca_file = QString::fromLocal8Bit(argv[2]);
     const QString program_folder = QString::fromLocal8Bit(argv[3]);
+    const QString open_command =
+        argc == 5 ? QString::fromLocal8Bit(argv[4]) : QStringLiteral("/bin/true");
     const QString value = QStringLiteral("Pack.streamDeckIconPack");
     // Qt takes no arguments of ours.
     int qt_argc = 1;
@@ -27,7 +30,10 @@ int main(int argc, char* argv[])
             environment.catalogue.transfer.limits.stall_time = std::chrono::seconds(60);
             environment.catalogue.program_folder = program_folder;
             environment.system = System::macos;
-            environment.catalogue.hand_off.open_command = QStringLiteral("/bin/true");
+            environment.catalogue.hand_off.open_command = open_command;
+            environment.catalogue.hand_off.wait = std::chrono::milliseconds(100);
+            environment.locations = PlatformLocations{
+                QString(), QString(), QStringLiteral("/Applications/Elgato Stream Deck.app")};
             // The named temporary file, as on macOS: the one a kill could leave.
             environment.catalogue.temporary_files = FileWriter::Temporary::named;
             return environment;

@@ -1,3 +1,4 @@
+#include "support/OpenStandIn.h"
 #include "support/TestServer.h"
 
 #include <QDir>
@@ -10,6 +11,7 @@
 #include <csignal>
 
 #ifndef _WIN32
+#include <fcntl.h>
 #include <sys/types.h>
 #include <unistd.h>
 #endif
@@ -24,6 +26,7 @@ class TestShutdownSignals : public QObject {
 private slots:
     void a_signal_ends_the_download_cleanly_data();
     void a_signal_ends_the_download_cleanly();
+    void output_that_nobody_reads_ends_nothing();
 };
 
 void TestShutdownSignals::a_signal_ends_the_download_cleanly_data()
@@ -84,6 +87,46 @@ void TestShutdownSignals::a_signal_ends_the_download_cleanly()
     QFile file(earlier);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("earlier copy"));
+#endif
+}
+
+// Standard output a pipe whose reading end is closed before the first line:
+// each line is lost, and the program goes on all the same, shows its window,
+// saves the file and hands it over to an "open" that gets SIGPIPE's default
+// action back (the stand-in refuses to run without it).
+void TestShutdownSignals::output_that_nobody_reads_ends_nothing()
+{
+#ifdef _WIN32
+    QSKIP("SIGPIPE is POSIX's");
+#else
+    TestServer server;
+    QVERIFY(server.ready());
+    server.serve(QStringLiteral("/attachments/icons/Pack.streamDeckIconPack"), "pack bytes");
+    QTemporaryDir folder;
+    OpenStandIn open(folder.path());
+
+    int unread[2];
+    QCOMPARE(::pipe(unread), 0);
+    ::close(unread[0]);
+    QCOMPARE(::fcntl(unread[1], F_SETFD, FD_CLOEXEC), 0);
+    QProcess program;
+    const int output = unread[1];
+    program.setChildProcessModifier([output] { ::dup2(output, STDOUT_FILENO); });
+    program.start(QStringLiteral(DOWNLOAD_UNTIL_ENDED),
+                  {server.origin(), server.ca_file(), folder.path(), open.command()});
+    ::close(unread[1]);
+    QVERIFY(program.waitForStarted());
+
+    const QString saved = folder.filePath(QStringLiteral("Pack.streamDeckIconPack"));
+    QTRY_VERIFY_WITH_TIMEOUT(open.calls().contains(opened(saved)), 15000);
+    QFile file(saved);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("pack bytes"));
+    // Still running, its window open, after every line it had to print.
+    QTest::qWait(300);
+    QCOMPARE(program.state(), QProcess::Running);
+    program.terminate();
+    QVERIFY(program.waitForFinished(5000));
 #endif
 }
 

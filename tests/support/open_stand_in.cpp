@@ -2,15 +2,26 @@
 // appends one line to open_calls.txt beside this program: the number of
 // arguments, the first argument and the time in seconds, separated by tabs. It
 // ends with the status given on line N of exit_statuses beside it for the Nth
-// call (0 when there is none).
+// call (0 when there is none). Like any program, it expects SIGPIPE's default
+// action: it refuses to run with the signal ignored, which a parent that
+// ignores it would leave it.
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 
+#include <csignal>
+#include <cstdio>
+
 int main(int argc, char* argv[])
 {
+#ifdef SIGPIPE
+    if (std::signal(SIGPIPE, SIG_DFL) == SIG_IGN) {
+        std::fputs("open stand-in: started with SIGPIPE ignored\n", stderr);
+        return 99;
+    }
+#endif
     // Qt reads the arguments as the system gives them, whatever their letters.
     const QCoreApplication application(argc, argv);
     const QStringList arguments = QCoreApplication::arguments().mid(1);
