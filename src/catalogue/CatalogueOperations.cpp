@@ -147,15 +147,24 @@ void CatalogueOperations::save_and_open_file(const QString& filename, const QStr
         return;
     }
     const QString folder = download_folder(settings.program_folder, settings.downloads_folder);
-    if (name && !folder.isEmpty()) {
-        const std::optional<QString> fitting =
+    if (const Outcome<> usable = check_download_folder(folder); !usable) {
+        print_line(download_failed + usable.reason());
+        return;
+    }
+    if (name) {
+        const std::variant<QString, NoFittingName> fitting =
             name_fitting(name.value(), FileWriter::room_for_name(to_fs_path(folder)));
-        if (!fitting) {
-            print_line(download_failed + QStringLiteral("the folder ") + folder +
-                       QStringLiteral(" leaves no room for a file name"));
+        if (const auto* no_fit = std::get_if<NoFittingName>(&fitting)) {
+            print_line(download_failed +
+                       (*no_fit == NoFittingName::no_room
+                            ? QStringLiteral("the folder ") + folder +
+                                  QStringLiteral(" leaves no room for a file name")
+                            : u'"' + name.value() +
+                                  QStringLiteral("\" is too long for the file system of ") +
+                                  folder));
             return;
         }
-        name = *fitting;
+        name = std::get<QString>(fitting);
     }
     SavedFile saved(folder, name, settings.temporary_files);
     const QString shown_name = name ? name.value() : filename;

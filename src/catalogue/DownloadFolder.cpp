@@ -1,8 +1,12 @@
 #include "catalogue/DownloadFolder.h"
 
+#include "app/shared/FsPath.h"
+
 #include <QDir>
 #include <QStringList>
 #include <QTemporaryFile>
+
+#include <filesystem>
 
 namespace {
 
@@ -36,4 +40,16 @@ QString download_folder(const QString& program_folder, const QString& downloads_
     if (!is_inside_app_bundle(program_folder) && can_take_a_file(program_folder))
         return program_folder;
     return downloads_folder;
+}
+
+Outcome<> check_download_folder(const QString& folder)
+{
+    if (folder.isEmpty())
+        return Failure{QStringLiteral("there is no folder to save downloads in")};
+    std::error_code error;
+    const std::filesystem::directory_iterator listing(to_fs_path(folder), error);
+    if (error)
+        return Failure{QStringLiteral("the folder ") + folder +
+                       QStringLiteral(" cannot be used: ") + system_error_text(error)};
+    return {};
 }

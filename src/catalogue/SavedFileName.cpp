@@ -28,13 +28,22 @@ Outcome<QString> saved_file_name(const QString& file_value, System system)
         return Failure{u'"' + file_value + QStringLiteral("\" does not name a file")};
 
     const bool windows = system == System::windows;
+    // Control characters would put a line break or an escape into a real file
+    // name; no system's file dialog shows them.
+    const auto is_control = [](char16_t u) {
+        return u < 0x20 || u == 0x7F || (u >= 0x80 && u <= 0x9F);
+    };
     for (QChar& c : name) {
         const char16_t u = c.unicode();
-        if (u == u':' || is_misleading_format_character(u) ||
-            (windows && (u < 0x20 || u == u'<' || u == u'>' || u == u'"' || u == u'|' ||
-                         u == u'?' || u == u'*')))
+        if (u == u':' || is_control(u) || is_misleading_format_character(u) ||
+            (windows && (u == u'<' || u == u'>' || u == u'"' || u == u'|' || u == u'?' ||
+                         u == u'*')))
             c = u'_';
     }
+    // A leading dot would hide the file from the user and from the Stream Deck
+    // app's file dialogs on macOS and Linux.
+    if (name.startsWith(u'.'))
+        name[0] = u'_';
     if (windows) {
         // Windows drops dots and spaces at a name's end: the file would be saved
         // under another name than the one printed.
@@ -47,7 +56,7 @@ Outcome<QString> saved_file_name(const QString& file_value, System system)
     return name;
 }
 
-std::optional<QString> name_fitting(const QString& name, std::size_t room)
+std::variant<QString, NoFittingName> name_fitting(const QString& name, std::size_t room)
 {
     const auto length = [](const QString& text) { return to_fs_path(text).native().size(); };
     if (length(name) <= room)
@@ -77,8 +86,11 @@ std::optional<QString> name_fitting(const QString& name, std::size_t room)
     // The most characters that fit, found by halving: the length grows with them.
     qsizetype low = 1;
     qsizetype high = characters - 1;
-    if (high < low || length(shortened(low)) > room)
-        return std::nullopt;
+    if (high < low || length(shortened(low)) > room) {
+        if (length(QStringLiteral("x\u2026") + extension) > room)
+            return NoFittingName::no_room;
+        return NoFittingName::characters_too_long;
+    }
     while (low < high) {
         const qsizetype middle = (low + high + 1) / 2;
         if (length(shortened(middle)) <= room)

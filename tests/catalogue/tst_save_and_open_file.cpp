@@ -49,8 +49,8 @@ private slots:
     void saves_then_hands_over_on_macos();
     void saved_under_the_last_component_data();
     void saved_under_the_last_component();
-    void control_characters_are_escaped_in_lines_data();
-    void control_characters_are_escaped_in_lines();
+    void names_that_would_mislead_are_saved_plain_data();
+    void names_that_would_mislead_are_saved_plain();
     void value_making_no_address();
     void value_naming_no_file_data();
     void value_naming_no_file();
@@ -246,33 +246,34 @@ void TestSaveAndOpenFile::saved_under_the_last_component()
     QCOMPARE(server->requests().value(0).path, served_path(value));
 }
 
-void TestSaveAndOpenFile::control_characters_are_escaped_in_lines_data()
+void TestSaveAndOpenFile::names_that_would_mislead_are_saved_plain_data()
 {
     QTest::addColumn<QString>("value");
-    QTest::addColumn<QString>("printed_name");
+    QTest::addColumn<QString>("saved_name");
     QTest::newRow("escape") << QStringLiteral("Red\x1b[31m.streamDeckIconPack")
-                            << QStringLiteral("Red\\x1b[31m.streamDeckIconPack");
+                            << QStringLiteral("Red_[31m.streamDeckIconPack");
     QTest::newRow("carriage return and line feed")
         << QStringLiteral("Two\r\nLines.streamDeckIconPack")
-        << QStringLiteral("Two\\r\\nLines.streamDeckIconPack");
+        << QStringLiteral("Two__Lines.streamDeckIconPack");
+    QTest::newRow("a leading dot, which would hide the file")
+        << QStringLiteral("..streamDeckIconPack") << QStringLiteral("_.streamDeckIconPack");
 }
 
-void TestSaveAndOpenFile::control_characters_are_escaped_in_lines()
+// A name with control characters would be a real file's name, printed over two
+// lines or with a terminal's escape; one with a leading dot a hidden file.
+void TestSaveAndOpenFile::names_that_would_mislead_are_saved_plain()
 {
     QFETCH(QString, value);
-    QFETCH(QString, printed_name);
-    if (current_system() == System::windows)
-        QSKIP("Windows file systems hold no control characters in names");
+    QFETCH(QString, saved_name);
     server->serve(served_path(value), "pack bytes");
     catalogue();
 
     StdoutCapture output;
     download(value);
-    // One line for one diagnostic; the file itself keeps its name as it stands.
     QCOMPARE(output.lines(),
-             (QStringList{QStringLiteral("File successfully downloaded and saved as ") + program() +
-                          u'/' + printed_name}));
-    QCOMPARE(files_in_program_folder(), QStringList{value});
+             QStringList{QStringLiteral("File successfully downloaded and saved as ") +
+                         saved(saved_name)});
+    QCOMPARE(files_in_program_folder(), QStringList{saved_name});
 }
 
 void TestSaveAndOpenFile::value_making_no_address()
@@ -454,23 +455,34 @@ void TestSaveAndOpenFile::failed_download_keeps_the_earlier_copy()
 void TestSaveAndOpenFile::where_downloads_go_data()
 {
     QTest::addColumn<QString>("program_folder"); // below the temporary folder
-    QTest::addColumn<bool>("downloads_blocked");
-    QTest::addColumn<QString>("saved_in"); // "program", "downloads" or "nowhere"
+    QTest::addColumn<QString>("downloads_folder"); // the same; "Downloads" is there
+    QTest::addColumn<QString>("saved_in"); // "program", "downloads" or the failure
+    const QString there = QStringLiteral("Downloads");
     QTest::newRow("a program folder that takes a file")
-        << QStringLiteral("program folder") << false << QStringLiteral("program");
+        << QStringLiteral("program folder") << there << QStringLiteral("program");
     // A folder whose parent is a file cannot take one, even for the superuser.
     QTest::newRow("a program folder that cannot take a file")
-        << QStringLiteral("a file/program folder") << false << QStringLiteral("downloads");
+        << QStringLiteral("a file/program folder") << there << QStringLiteral("downloads");
     QTest::newRow("inside an app bundle")
-        << QStringLiteral("Vantorix.app/Contents/MacOS") << false << QStringLiteral("downloads");
+        << QStringLiteral("Vantorix.app/Contents/MacOS") << there << QStringLiteral("downloads");
+    // Then the line names the folder, and nothing is fetched.
     QTest::newRow("neither folder takes a file")
-        << QStringLiteral("a file/program folder") << true << QStringLiteral("nowhere");
+        << QStringLiteral("a file/program folder") << QStringLiteral("a file/Downloads")
+        << QStringLiteral("the folder {temp}/a file/Downloads cannot be used: Not a directory");
+    QTest::newRow("a Downloads folder that is not there")
+        << QStringLiteral("a file/program folder") << QStringLiteral("no such folder/Downloads")
+        << QStringLiteral(
+               "the folder {temp}/no such folder/Downloads cannot be used: No such file or "
+               "directory");
+    QTest::newRow("no Downloads folder known")
+        << QStringLiteral("a file/program folder") << QString()
+        << QStringLiteral("there is no folder to save downloads in");
 }
 
 void TestSaveAndOpenFile::where_downloads_go()
 {
     QFETCH(QString, program_folder);
-    QFETCH(bool, downloads_blocked);
+    QFETCH(QString, downloads_folder);
     QFETCH(QString, saved_in);
     const QString value = QStringLiteral("Pack.streamDeckIconPack");
     server->serve(served_path(value), "pack bytes");
@@ -480,8 +492,7 @@ void TestSaveAndOpenFile::where_downloads_go()
     const QString folder = temp->path() + u'/' + program_folder;
     if (!program_folder.startsWith(QLatin1String("a file")))
         QVERIFY(QDir().mkpath(folder));
-    if (downloads_blocked)
-        downloads = temp->path() + QStringLiteral("/a file/Downloads");
+    downloads = downloads_folder.isEmpty() ? QString() : temp->path() + u'/' + downloads_folder;
     CatalogueSettings settings = catalogue_settings(*server, folder, *open);
     settings.downloads_folder = downloads;
     operations = std::make_unique<CatalogueOperations>(settings, System::macos, stream_deck_app());
@@ -489,12 +500,11 @@ void TestSaveAndOpenFile::where_downloads_go()
     StdoutCapture output;
     download(value);
     const QStringList lines = output.lines();
-    if (saved_in == QLatin1String("nowhere")) {
-        QCOMPARE(lines.size(), 1);
-        QVERIFY2(lines[0].startsWith(QStringLiteral("Failed to download the file. Error: ")) &&
-                     lines[0].size() >
-                         QStringLiteral("Failed to download the file. Error: ").size(),
-                 qPrintable(lines[0]));
+    if (saved_in != QLatin1String("program") && saved_in != QLatin1String("downloads")) {
+        QCOMPARE(lines, QStringList{QStringLiteral("Failed to download the file. Error: ") +
+                                    QString(saved_in).replace(QStringLiteral("{temp}"),
+                                                              temp->path())});
+        QVERIFY(server->requests().isEmpty());
         QVERIFY(open_calls().isEmpty());
         return;
     }
@@ -697,6 +707,19 @@ void TestSaveAndOpenFile::names_too_long_are_shortened()
         output.lines(),
         QStringList{QStringLiteral("File successfully downloaded and saved as ") + saved(name)});
     QCOMPARE(open_calls().value(1), opened(saved(name)));
+
+    // One letter with 200 combining marks is longer than any name may be: no
+    // shortening keeps it whole, and the line says so rather than blaming the folder.
+    const QString one_long_letter =
+        QStringLiteral("e") + QString(200, u'\u0301') + QStringLiteral(".streamDeckIconPack");
+    server->serve(served_path(one_long_letter), "pack bytes");
+    StdoutCapture refused;
+    download(one_long_letter);
+    QCOMPARE(refused.lines(),
+             QStringList{QStringLiteral("Failed to download the file. Error: \"") +
+                         one_long_letter +
+                         QStringLiteral("\" is too long for the file system of ") + program()});
+    QCOMPARE(files_in_program_folder(), QStringList{name});
 }
 
 // The named temporary file that macOS uses, forced here: the download works

@@ -37,6 +37,23 @@ void TestSavedFileName::plain_names_data()
         << QStringLiteral("a_b_c_d_e_f_g_h.x");
     QTest::newRow("the same characters stay on macOS")
         << mac << QStringLiteral("a<b>c\"d|e?f*g.x") << QStringLiteral("a<b>c\"d|e?f*g.x");
+    // On every system: no control character goes into a file name, and no
+    // saved file is hidden.
+    for (const System system : {mac, windows}) {
+        const QLatin1String where(system == mac ? ", macOS" : ", Windows");
+        QTest::newRow(qPrintable(QStringLiteral("a line break") + where))
+            << system << QStringLiteral("a\nb.streamDeckIconPack")
+            << QStringLiteral("a_b.streamDeckIconPack");
+        QTest::newRow(qPrintable(QStringLiteral("escape, delete and C1 controls") + where))
+            << system << QStringLiteral("a\x1b[0m\x7f\u0085\u009b.x")
+            << QStringLiteral("a_[0m___.x");
+        QTest::newRow(qPrintable(QStringLiteral("a leading dot") + where))
+            << system << QStringLiteral(".streamDeckProfile")
+            << QStringLiteral("_streamDeckProfile");
+        QTest::newRow(qPrintable(QStringLiteral("two leading dots") + where))
+            << system << QStringLiteral("packs/..streamDeckIconPack")
+            << QStringLiteral("_.streamDeckIconPack");
+    }
     QTest::newRow("device name, Windows")
         << windows << QStringLiteral("packs/CON") << QStringLiteral("_CON");
     QTest::newRow("device name with an extension, any case")
@@ -111,7 +128,7 @@ void TestSavedFileName::names_made_to_fit_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("room");
-    QTest::addColumn<QString>("fitted"); // empty: nothing fits
+    QTest::addColumn<QString>("fitted"); // or why nothing fits, in brackets
 
     const QString pack = QStringLiteral(".streamDeckIconPack"); // 19 bytes
     QTest::newRow("fits as it is")
@@ -132,7 +149,11 @@ void TestSavedFileName::names_made_to_fit_data()
         << family + family + family + pack << 58
         << family + QStringLiteral("\u2026") + family + pack;
     QTest::newRow("no room for even one character")
-        << QStringLiteral("abcdef") + pack << 22 << QString();
+        << QStringLiteral("abcdef") + pack << 22 << QStringLiteral("(no room)");
+    // One letter with 200 combining marks is 401 bytes: no shortening makes it fit.
+    QTest::newRow("a character longer than the room")
+        << QStringLiteral("e") + QString(200, u'\u0301') + pack << 233
+        << QStringLiteral("(characters too long)");
     QTest::newRow("a name without an extension")
         << QStringLiteral("abcdefghij") << 7 << QStringLiteral("ab\u2026ij");
 }
@@ -144,14 +165,16 @@ void TestSavedFileName::names_made_to_fit()
     QFETCH(QString, fitted);
     if (current_system() == System::windows)
         QSKIP("the room is counted in UTF-16 units on Windows");
-    const std::optional<QString> result = name_fitting(name, static_cast<std::size_t>(room));
-    if (fitted.isEmpty()) {
-        QVERIFY(!result);
+    const std::variant<QString, NoFittingName> result =
+        name_fitting(name, static_cast<std::size_t>(room));
+    if (const auto* no_fit = std::get_if<NoFittingName>(&result)) {
+        QCOMPARE(*no_fit == NoFittingName::no_room ? QStringLiteral("(no room)")
+                                                   : QStringLiteral("(characters too long)"),
+                 fitted);
         return;
     }
-    QVERIFY(result);
-    QCOMPARE(*result, fitted);
-    QVERIFY(result->toUtf8().size() <= room);
+    QCOMPARE(std::get<QString>(result), fitted);
+    QVERIFY(std::get<QString>(result).toUtf8().size() <= room);
 }
 
 QTEST_GUILESS_MAIN(TestSavedFileName)
