@@ -74,8 +74,8 @@ void remove_leftovers(int folder)
     while (const dirent* entry = ::readdir(entries)) {
         if (!FileWriter::is_temporary_name(entry->d_name))
             continue;
-        const int leftover = open_retrying(folder, entry->d_name,
-                                           O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        const int leftover =
+            open_retrying(folder, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (leftover < 0)
             continue;
         struct stat opened;

@@ -3,7 +3,6 @@
 #include "app/shared/OperationWait.h"
 
 #include <QCoreApplication>
-#include <QNetworkProxyFactory>
 
 #include <condition_variable>
 #include <deque>
@@ -113,11 +112,6 @@ std::optional<ProxyRoute> route_of(const QNetworkProxy& proxy)
 }
 
 } // namespace
-
-QList<QNetworkProxy> system_proxies_for(const QUrl& url)
-{
-    return QNetworkProxyFactory::systemProxyForQuery(QNetworkProxyQuery(url));
-}
 
 std::optional<QList<ProxyRoute>> proxy_routes_for(const QString& url, const SystemProxyQuery& query)
 {

@@ -21,7 +21,9 @@ struct ProxyRoute {
 
 // What the system's settings say of the proxies for an address, as Qt reads
 // them: PAC scripts and automatic detection on Windows and macOS, the
-// https_proxy variable on Linux. Tests give a list of their own.
+// https_proxy variable on Linux, where the direct connection that Qt adds after
+// each proxy is left out (SystemProxies_linux.cpp). Tests give a list of their
+// own.
 using SystemProxyQuery = std::function<QList<QNetworkProxy>(const QUrl&)>;
 QList<QNetworkProxy> system_proxies_for(const QUrl& url);
 

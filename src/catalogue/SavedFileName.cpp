@@ -36,8 +36,8 @@ Outcome<QString> saved_file_name(const QString& file_value, System system)
     for (QChar& c : name) {
         const char16_t u = c.unicode();
         if (u == u':' || is_control(u) || is_misleading_format_character(u) ||
-            (windows && (u == u'<' || u == u'>' || u == u'"' || u == u'|' || u == u'?' ||
-                         u == u'*')))
+            (windows &&
+             (u == u'<' || u == u'>' || u == u'"' || u == u'|' || u == u'?' || u == u'*')))
             c = u'_';
     }
     // A leading dot would hide the file from the user and from the Stream Deck

@@ -36,8 +36,11 @@ private slots:
     void failures_data();
     void failures();
     void wait_cursor_while_fetching();
+    void the_system_proxy_is_used_data();
     void the_system_proxy_is_used();
-    void an_ipv6_proxy_is_addressed_in_brackets();
+
+    void an_unreachable_proxy_is_named_not_bypassed_data();
+    void an_unreachable_proxy_is_named_not_bypassed();
     void a_proxy_login_goes_to_its_own_proxy_alone_data();
     void a_proxy_login_goes_to_its_own_proxy_alone();
     void proxies_are_tried_in_the_systems_order_data();
@@ -109,7 +112,8 @@ void TestGetManifest::success_keeps_member_order_and_sends_the_headers()
     QCOMPARE(requests[0].header(QStringLiteral("Accept")), QStringLiteral("application/json"));
     QCOMPARE(requests[0].header(QStringLiteral("User-Agent")),
              QString::fromLatin1(browser_user_agent));
-    QCOMPARE(requests[0].header(QStringLiteral("Accept-Encoding")), QStringLiteral("gzip, deflate"));
+    QCOMPARE(requests[0].header(QStringLiteral("Accept-Encoding")),
+             QStringLiteral("gzip, deflate"));
     // Nothing but the Host besides the three headers, in this order.
     QCOMPARE(requests[0].header_names(),
              (QStringList{QStringLiteral("Host"), QStringLiteral("Accept"),
@@ -136,11 +140,10 @@ void TestGetManifest::answer_framings()
     if (coding.isEmpty())
         server->serve(manifest_path, TestServer::Answer(200, body, mode));
     else
-        server->serve(manifest_path,
-                      coded_answer(compressed(body, coding == QLatin1String("gzip")
-                                                        ? Coding::gzip
-                                                        : Coding::deflate),
-                                   coding, mode));
+        server->serve(manifest_path, coded_answer(compressed(body, coding == QLatin1String("gzip")
+                                                                       ? Coding::gzip
+                                                                       : Coding::deflate),
+                                                  coding, mode));
     const QString url = manifest_url(server->origin());
 
     StdoutCapture output;
@@ -252,10 +255,12 @@ void TestGetManifest::failures_data()
         << 1;
     // A compressed manifest is read decoded, and whole; its limit is on the
     // decoded bytes.
-    const QByteArray manifest_text = R"({"Category": {"Device": {"Profile": "a.streamDeckProfile"}}})";
+    const QByteArray manifest_text =
+        R"({"Category": {"Device": {"Profile": "a.streamDeckProfile"}}})";
     const QByteArray gzipped = compressed(manifest_text, Coding::gzip);
     QTest::newRow("gzip, cut short inside a length that matches")
-        << Origin::server << coded_answer(gzipped.first(gzipped.size() - 12), QStringLiteral("gzip"))
+        << Origin::server
+        << coded_answer(gzipped.first(gzipped.size() - 12), QStringLiteral("gzip"))
         << retrieve + QStringLiteral("the server's compressed file ends before its end") << 1;
     QTest::newRow("gzip that decodes past 1 MiB")
         << Origin::server
@@ -365,13 +370,24 @@ void TestGetManifest::wait_cursor_while_fetching()
     QVERIFY(!QGuiApplication::overrideCursor());
 }
 
+void TestGetManifest::the_system_proxy_is_used_data()
+{
+    QTest::addColumn<bool>("reachable");
+    QTest::newRow("a proxy that tunnels") << true;
+    // Qt's lookup puts a direct connection after the proxy here: it is not taken.
+    QTest::newRow("a proxy that cannot be reached") << false;
+}
+
 void TestGetManifest::the_system_proxy_is_used()
 {
+    QFETCH(bool, reachable);
     // The system's proxy setting on Linux; Qt's proxy lookup reads it for each query.
     // Windows and macOS keep theirs in system settings that a test should not change.
     if (current_system() != System::other)
         QSKIP("the proxy comes from system settings here, not from https_proxy");
-    const EnvironmentVariable https_proxy("https_proxy", server->proxy_address());
+    const QString unreachable = QStringLiteral("http://127.0.0.1:1");
+    const EnvironmentVariable https_proxy("https_proxy",
+                                          reachable ? server->proxy_address() : unreachable);
     const EnvironmentVariable no_proxy("no_proxy", std::nullopt);
     const EnvironmentVariable no_proxy_upper("NO_PROXY", std::nullopt);
     server->serve(manifest_path, R"({"Through the proxy": {}})");
@@ -379,6 +395,16 @@ void TestGetManifest::the_system_proxy_is_used()
 
     StdoutCapture output;
     const auto manifest = catalogue().get_manifest(url);
+    if (!reachable) {
+        QVERIFY(!manifest);
+        QCOMPARE(output.lines().size(), 1);
+        QVERIFY2(output.lines()[0].startsWith(QStringLiteral(
+                     "Failed to retrieve the file. Error: the proxy http://127.0.0.1:1 cannot be "
+                     "reached: ")),
+                 qPrintable(output.lines()[0]));
+        QVERIFY(server->requests().isEmpty());
+        return;
+    }
     QVERIFY2(manifest, qPrintable(output.lines().join(u'\n')));
     QCOMPARE(manifest->json_text(), QStringLiteral(R"({"Through the proxy":{}})"));
 
@@ -391,23 +417,38 @@ void TestGetManifest::the_system_proxy_is_used()
     QCOMPARE(server->requests().size(), 1);
 }
 
-void TestGetManifest::an_ipv6_proxy_is_addressed_in_brackets()
+void TestGetManifest::an_unreachable_proxy_is_named_not_bypassed_data()
 {
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<QString>("line_start");
+    QTest::newRow("IPv4") << QStringLiteral("127.0.0.1")
+                          << QStringLiteral("the proxy http://127.0.0.1:1 cannot be reached: "
+                                            "Failed to connect to 127.0.0.1 port 1 ");
+    // In brackets in its address; curl tried that address, rather than refusing its form.
+    QTest::newRow("IPv6") << QStringLiteral("::1")
+                          << QStringLiteral("the proxy http://[::1]:1 cannot be reached: "
+                                            "Failed to connect to ::1 port 1 ");
+}
+
+// A system answer of one proxy, as a PAC script's "PROXY a" or a proxy set by
+// hand: when it cannot be reached, nothing goes around it, and the line names it.
+void TestGetManifest::an_unreachable_proxy_is_named_not_bypassed()
+{
+    QFETCH(QString, host);
+    QFETCH(QString, line_start);
     server->serve(manifest_path, "{}");
-    const SystemProxyQuery only_ipv6 = [](const QUrl&) {
-        return QList<QNetworkProxy>{
-            QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("::1"), 1)};
+    const SystemProxyQuery one_proxy = [host](const QUrl&) {
+        return QList<QNetworkProxy>{QNetworkProxy(QNetworkProxy::HttpProxy, host, 1)};
     };
 
     StdoutCapture output;
-    const auto manifest = catalogue(only_ipv6).get_manifest(manifest_url(server->origin()));
-    // Nobody listens there: curl tried that address, rather than refusing its form.
-    QVERIFY(!manifest);
+    QVERIFY(!catalogue(one_proxy).get_manifest(manifest_url(server->origin())));
     const QStringList lines = output.lines();
     QCOMPARE(lines.size(), 1);
-    QVERIFY2(lines[0].startsWith(QStringLiteral(
-                 "Failed to retrieve the file. Error: Failed to connect to ::1 port 1 ")),
-             qPrintable(lines[0]));
+    QVERIFY2(
+        lines[0].startsWith(QStringLiteral("Failed to retrieve the file. Error: ") + line_start),
+        qPrintable(lines[0]));
+    QVERIFY(server->requests().isEmpty());
 }
 
 void TestGetManifest::a_proxy_login_goes_to_its_own_proxy_alone_data()

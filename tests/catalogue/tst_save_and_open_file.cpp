@@ -198,7 +198,8 @@ void TestSaveAndOpenFile::saves_then_hands_over_on_macos()
              QString::fromLatin1(browser_user_agent));
     // No Accept header of its own: the User-Agent and the codings the program
     // decodes alone besides the Host.
-    QCOMPARE(requests[0].header(QStringLiteral("Accept-Encoding")), QStringLiteral("gzip, deflate"));
+    QCOMPARE(requests[0].header(QStringLiteral("Accept-Encoding")),
+             QStringLiteral("gzip, deflate"));
     QCOMPARE(requests[0].header_names(),
              (QStringList{QStringLiteral("Host"), QStringLiteral("User-Agent"),
                           QStringLiteral("Accept-Encoding")}));
@@ -401,12 +402,10 @@ void TestSaveAndOpenFile::failed_download_keeps_the_earlier_copy_data()
         << ends_early << qint64(0);
     QTest::newRow("gzip, with more after its end")
         << coded_answer(gzipped + "more", QStringLiteral("gzip"))
-        << QStringLiteral("the server sent more after the end of the compressed file")
-        << qint64(0);
+        << QStringLiteral("the server sent more after the end of the compressed file") << qint64(0);
     // 5 MiB of zeros make a few kilobytes of gzip: the limit is on what they decode to.
     QTest::newRow("gzip that decodes past the limit")
-        << coded_answer(compressed(QByteArray(5 << 20, '\0'), Coding::gzip),
-                        QStringLiteral("gzip"))
+        << coded_answer(compressed(QByteArray(5 << 20, '\0'), Coding::gzip), QStringLiteral("gzip"))
         << QStringLiteral("the answer is larger than 4 MiB") << qint64(4 << 20);
     QTest::newRow("a coding the program does not read")
         << coded_answer(pack, QStringLiteral("br"))
@@ -454,9 +453,9 @@ void TestSaveAndOpenFile::failed_download_keeps_the_earlier_copy()
 
 void TestSaveAndOpenFile::where_downloads_go_data()
 {
-    QTest::addColumn<QString>("program_folder"); // below the temporary folder
+    QTest::addColumn<QString>("program_folder");   // below the temporary folder
     QTest::addColumn<QString>("downloads_folder"); // the same; "Downloads" is there
-    QTest::addColumn<QString>("saved_in"); // "program", "downloads" or the failure
+    QTest::addColumn<QString>("saved_in");         // "program", "downloads" or the failure
     const QString there = QStringLiteral("Downloads");
     QTest::newRow("a program folder that takes a file")
         << QStringLiteral("program folder") << there << QStringLiteral("program");
@@ -501,9 +500,9 @@ void TestSaveAndOpenFile::where_downloads_go()
     download(value);
     const QStringList lines = output.lines();
     if (saved_in != QLatin1String("program") && saved_in != QLatin1String("downloads")) {
-        QCOMPARE(lines, QStringList{QStringLiteral("Failed to download the file. Error: ") +
-                                    QString(saved_in).replace(QStringLiteral("{temp}"),
-                                                              temp->path())});
+        QCOMPARE(lines,
+                 QStringList{QStringLiteral("Failed to download the file. Error: ") +
+                             QString(saved_in).replace(QStringLiteral("{temp}"), temp->path())});
         QVERIFY(server->requests().isEmpty());
         QVERIFY(open_calls().isEmpty());
         return;
@@ -588,8 +587,9 @@ void TestSaveAndOpenFile::whole_answers_are_saved_data()
     QTest::newRow("gzip, chunked")
         << coded_answer(gzipped, QStringLiteral("gzip"), TestServer::Mode::chunked) << pack;
     QTest::newRow("x-gzip") << coded_answer(gzipped, QStringLiteral("x-gzip")) << pack;
-    QTest::newRow("deflate")
-        << coded_answer(compressed(pack, Coding::deflate), QStringLiteral("deflate")) << pack;
+    QTest::newRow("deflate") << coded_answer(compressed(pack, Coding::deflate),
+                                             QStringLiteral("deflate"))
+                             << pack;
     // The stream's own end proves the file whole where no length does.
     QTest::newRow("gzip, no length, the body ends with the connection")
         << coded_answer(gzipped, QStringLiteral("gzip"), TestServer::Mode::close) << pack;

@@ -228,9 +228,8 @@ size_t Answer::on_body(char* data, size_t, size_t size, void* self)
     const QByteArrayView piece(data, static_cast<qsizetype>(size));
     const Outcome<> taken =
         answer.decoder
-            ? answer.decoder->feed(piece, [&answer](QByteArrayView decoded) {
-                  return answer.deliver(decoded);
-              })
+            ? answer.decoder->feed(
+                  piece, [&answer](QByteArrayView decoded) { return answer.deliver(decoded); })
             : answer.deliver(piece);
     if (!taken) {
         answer.stopped = Failure{taken.reason()};

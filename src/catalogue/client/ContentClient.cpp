@@ -54,11 +54,14 @@ Outcome<> ContentClient::run(Transfer& transfer)
             event_loop->perform(transfer.handle(), transfer.quick_exit());
         if (event_loop->has_abandoned())
             transfer.abandon();
-        if (next + 1 < routes->size() && transfer.missed_its_proxy(code)) {
-            transfer.start_again();
-            continue;
-        }
-        return transfer.outcome(code);
+        if (!transfer.missed_its_proxy(code))
+            return transfer.outcome(code);
+        if (next + 1 == routes->size())
+            // The line names the proxy the office set, not the content server.
+            return Failure{
+                QStringLiteral("the proxy ") + QString::fromUtf8(routes->at(next).address) +
+                QStringLiteral(" cannot be reached: ") + transfer.outcome(code).reason()};
+        transfer.start_again();
     }
 }
 
