@@ -147,7 +147,7 @@ void CatalogueOperations::save_and_open_file(const QString& filename, const QStr
         return;
     }
     const QString folder = download_folder(settings.program_folder, settings.downloads_folder);
-    if (const Outcome<> usable = check_download_folder(folder); !usable) {
+    if (const Outcome<> usable = check_download_folder(folder, system); !usable) {
         print_line(download_failed + usable.reason());
         return;
     }

@@ -42,7 +42,18 @@ QString download_folder(const QString& program_folder, const QString& downloads_
     return downloads_folder;
 }
 
-Outcome<> check_download_folder(const QString& folder)
+QString where_access_is_given(System system, const std::error_code& error)
+{
+    // macOS's privacy protection answers "Operation not permitted", where the
+    // file's own permissions would answer "Permission denied".
+    if (system == System::macos && error == std::errc::operation_not_permitted)
+        return QStringLiteral("; access is given in System Settings \u2192 Privacy & Security "
+                              "\u2192 Files and Folders \u2192 Vantorix Blender Components "
+                              "\u2192 Downloads Folder");
+    return QString();
+}
+
+Outcome<> check_download_folder(const QString& folder, System system)
 {
     if (folder.isEmpty())
         return Failure{QStringLiteral("there is no folder to save downloads in")};
@@ -50,6 +61,7 @@ Outcome<> check_download_folder(const QString& folder)
     const std::filesystem::directory_iterator listing(to_fs_path(folder), error);
     if (error)
         return Failure{QStringLiteral("the folder ") + folder +
-                       QStringLiteral(" cannot be used: ") + system_error_text(error)};
+                       QStringLiteral(" cannot be used: ") + system_error_text(error) +
+                       where_access_is_given(system, error)};
     return {};
 }

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "app/shared/Outcome.h"
+#include "app/shared/System.h"
 
 #include <QString>
+
+#include <system_error>
 
 // Where downloads are saved: the program folder when a file can be created
 // there and it is not inside an app bundle (a file added to a bundle breaks
@@ -14,5 +17,12 @@ QString download_folder(const QString& program_folder, const QString& downloads_
 
 // Whether downloads can go into `folder`: it is given, and it can be read.
 // Checked before a request, so that no file is fetched only to find nowhere to
-// put it; the failure names the folder and the system's reason.
-Outcome<> check_download_folder(const QString& folder);
+// put it; the failure names the folder and the system's reason. On macOS this
+// first look into the Downloads folder is what brings the system's request for
+// access, before the transfer rather than inside it; after a refusal the line
+// says where access is given.
+Outcome<> check_download_folder(const QString& folder, System system);
+
+// Where a user gives the program back access that `system` refused with
+// `error`, to add to the line; empty where there is no such place.
+QString where_access_is_given(System system, const std::error_code& error);

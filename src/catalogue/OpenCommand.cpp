@@ -1,5 +1,6 @@
 #include "catalogue/OpenCommand.h"
 
+#include "app/shared/Diagnostics.h"
 #include "app/shared/OperationWait.h"
 
 #include <QProcess>
@@ -29,9 +30,14 @@ Outcome<> run_open_command(const QString& command, const QString& argument)
                        process.errorString()};
     if (process.exitStatus() != QProcess::NormalExit)
         return Failure{QStringLiteral("\"open ") + argument + QStringLiteral("\" crashed")};
-    if (process.exitCode() != 0)
+    if (process.exitCode() != 0) {
+        // open's own words say why (no application for the file, the app
+        // damaged, access refused): they follow, as a server's would.
+        const QString said = QString::fromLocal8Bit(process.readAllStandardError()).trimmed();
         return Failure{QStringLiteral("\"open ") + argument +
                        QStringLiteral("\" ended with exit status ") +
-                       QString::number(process.exitCode())};
+                       QString::number(process.exitCode()) +
+                       (said.isEmpty() ? QString() : QStringLiteral(": ") + server_text(said))};
+    }
     return {};
 }

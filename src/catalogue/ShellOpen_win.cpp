@@ -22,7 +22,9 @@ std::error_code shell_open(const std::wstring& target)
     // file?"): a failure comes back to us as an error code. NOASYNC: the
     // request is handed over before the call returns.
     request.fMask = SEE_MASK_FLAG_NO_UI | SEE_MASK_NOASYNC;
-    request.lpVerb = L"open";
+    // No verb: the file type's default one, as a double-click in Explorer
+    // uses; a type need not have "open" as its default, or at all.
+    request.lpVerb = nullptr;
     request.lpFile = target.c_str();
     request.nShow = SW_SHOWNORMAL;
     const bool opened = ShellExecuteExW(&request) != FALSE;

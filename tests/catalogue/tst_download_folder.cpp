@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
+
 // Where downloads go, decided on real folders in a temporary folder.
 class TestDownloadFolder : public QObject {
     Q_OBJECT
@@ -15,6 +17,8 @@ private slots:
 
     void chooses_data();
     void chooses();
+    void a_refusal_says_where_access_is_given_data();
+    void a_refusal_says_where_access_is_given();
 
 private:
     std::unique_ptr<QTemporaryDir> temp;
@@ -70,6 +74,32 @@ void TestDownloadFolder::chooses()
 
     // The check leaves nothing behind.
     QCOMPARE(QDir(program).entryList(QDir::AllEntries | QDir::Hidden), entries_before);
+}
+
+void TestDownloadFolder::a_refusal_says_where_access_is_given_data()
+{
+    QTest::addColumn<System>("system");
+    QTest::addColumn<int>("error");
+    QTest::addColumn<bool>("told");
+    // macOS's privacy protection refuses with EPERM; plain permissions with EACCES.
+    QTest::newRow("macOS, privacy protection") << System::macos << int(EPERM) << true;
+    QTest::newRow("macOS, permissions") << System::macos << int(EACCES) << false;
+    QTest::newRow("Windows") << System::windows << int(EPERM) << false;
+}
+
+void TestDownloadFolder::a_refusal_says_where_access_is_given()
+{
+    QFETCH(System, system);
+    QFETCH(int, error);
+    QFETCH(bool, told);
+    const QString where =
+        where_access_is_given(system, std::error_code(error, std::generic_category()));
+    if (told)
+        QCOMPARE(where, QStringLiteral("; access is given in System Settings \u2192 Privacy & "
+                                       "Security \u2192 Files and Folders \u2192 Vantorix Blender "
+                                       "Components \u2192 Downloads Folder"));
+    else
+        QVERIFY2(where.isEmpty(), qPrintable(where));
 }
 
 QTEST_GUILESS_MAIN(TestDownloadFolder)

@@ -833,10 +833,12 @@ void TestSaveAndOpenFile::macos_open_failing()
     download(value);
     const qint64 elapsed = clock.elapsed();
 
-    const QString failed = app_started ? QStringLiteral("\"open ") + saved(value) +
-                                             QStringLiteral("\" ended with exit status 7")
-                                       : QStringLiteral("\"open ") + stream_deck_app() +
-                                             QStringLiteral("\" ended with exit status 1");
+    // open's own reason follows its status.
+    const QString target = app_started ? saved(value) : stream_deck_app();
+    const QString failed =
+        QStringLiteral("\"open ") + target + QStringLiteral("\" ended with exit status ") +
+        (app_started ? QStringLiteral("7") : QStringLiteral("1")) + QStringLiteral(": The file ") +
+        target + QStringLiteral(" could not be opened.");
     QCOMPARE(
         output.lines(),
         (QStringList{QStringLiteral("File successfully downloaded and saved as ") + saved(value),

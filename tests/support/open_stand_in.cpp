@@ -2,8 +2,8 @@
 // appends one line to open_calls.txt beside this program: the number of
 // arguments, the first argument and the time in seconds, separated by tabs. It
 // ends with the status given on line N of exit_statuses beside it for the Nth
-// call (0 when there is none). Like any program, it expects SIGPIPE's default
-// action: it refuses to run with the signal ignored, which a parent that
+// call (0 when there is none), saying why on standard error when it is not 0. Like any program, it
+// expects SIGPIPE's default action: it refuses to run with the signal ignored, which a parent that
 // ignores it would leave it.
 
 #include <QCoreApplication>
@@ -41,5 +41,10 @@ int main(int argc, char* argv[])
     if (!statuses.open(QIODevice::ReadOnly))
         return 0;
     const QList<QByteArray> lines = statuses.readAll().split('\n');
-    return lines.value(earlier_calls).trimmed().toInt();
+    const int status = lines.value(earlier_calls).trimmed().toInt();
+    // As the real command does, a failure says why on standard error.
+    if (status != 0)
+        std::fprintf(stderr, "The file %s could not be opened.\n",
+                     arguments.value(0).toUtf8().constData());
+    return status;
 }

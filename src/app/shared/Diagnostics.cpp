@@ -41,3 +41,14 @@ void print_line(const QString& line)
     std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stdout);
     std::fflush(stdout);
 }
+
+QString server_text(QString text)
+{
+    constexpr qsizetype longest = 200;
+    if (text.size() <= longest)
+        return text;
+    text.truncate(longest);
+    if (text.back().isHighSurrogate())
+        text.chop(1);
+    return text + u'\u2026';
+}

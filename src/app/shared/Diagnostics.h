@@ -16,3 +16,8 @@ void print_line(const QString& line);
 // right-to-left override the rest of a name reads backwards. The joiners
 // U+200C and U+200D, which emoji and scripts need, are not among them.
 bool is_misleading_format_character(char16_t c);
+
+// Text from outside the program that a line quotes (a server's reason phrase,
+// curl's words around what a server sent, another program's error output), cut
+// to 200 characters, so that none can fill a terminal.
+QString server_text(QString text);

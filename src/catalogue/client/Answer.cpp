@@ -26,17 +26,6 @@ QString describe_size(qint64 bytes)
 
 } // namespace
 
-QString server_text(QString text)
-{
-    constexpr qsizetype longest = 200;
-    if (text.size() <= longest)
-        return text;
-    text.truncate(longest);
-    if (text.back().isHighSurrogate())
-        text.chop(1);
-    return text + u'\u2026';
-}
-
 Answer::Answer(CURL* handle, qint64 largest_body) : easy(handle), size_limit(largest_body) {}
 
 void Answer::start_again()

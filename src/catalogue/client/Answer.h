@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/shared/Diagnostics.h"
 #include "app/shared/Outcome.h"
 #include "catalogue/client/ContentDecoder.h"
 #include "catalogue/client/TransferSettings.h"
@@ -82,7 +83,3 @@ private:
     qint64 delivered = 0;
     QElapsedTimer since_progress;
 };
-
-// Text that a server chose (a reason phrase, or curl's words around what a
-// server sent), cut to 200 characters, so that no answer can fill a terminal.
-QString server_text(QString text);
