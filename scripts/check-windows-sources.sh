@@ -2,7 +2,9 @@
 # Compiles every Windows-only source (named *_win.cpp) with the mingw-w64 cross
 # compiler, with the build's own warning flags (cmake/Warnings.cmake), and the
 # program's Windows resource (packaging/*.rc.in, filled in as CMake does) with
-# windres.
+# windres. The Windows parts (#ifdef _WIN32) of every other source, the tests'
+# included, are checked too, against this machine's Qt headers: their syntax
+# and types, without building them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -22,6 +24,24 @@ while IFS= read -r source; do
     count=$((count + 1))
 done < <(find src -name '*_win.cpp' | sort)
 [ "$count" -gt 0 ] || { echo "no Windows-only sources found" >&2; exit 1; }
+
+# The tests' programs are named at build time; any text stands in for them here,
+# and an empty file for what moc makes.
+mapfile -t qt_flags < <(pkg-config --cflags Qt6Core Qt6Gui Qt6Widgets Qt6Network Qt6Test | tr ' ' '\n' | grep . | sed 's/^-I/-isystem/')
+mapfile -t program_names < <(grep -ho '[A-Z_]*="\$<TARGET_FILE' tests/*/CMakeLists.txt tests/CMakeLists.txt |
+    sed 's/=.*//' | sort -u)
+stand_ins=()
+for name in "${program_names[@]}"; do stand_ins+=("-D$name=\"$name\""); done
+count=0
+while IFS= read -r source; do
+    touch "$out/$(basename "${source%.cpp}").moc"
+    "$compiler" -std=c++20 "${warnings[@]}" -DUNICODE -D_UNICODE -Isrc -Itests -I"$out" \
+        "${qt_flags[@]}" "${stand_ins[@]}" -DCONTENT_SERVER_FOLDER=\"x\" -DSAMPLES_FOLDER=\"x\" \
+        -fsyntax-only "$source"
+    echo "checked for Windows: $source"
+    count=$((count + 1))
+done < <(grep -rl '_WIN32' src tests --include='*.cpp' | grep -v '_win\.cpp$' | sort)
+[ "$count" -gt 0 ] || { echo "no sources with Windows parts found" >&2; exit 1; }
 
 for template in packaging/*.rc.in; do
     sed -e "s|@VANTORIX_ICON_FILE@|$PWD/packaging/vantorix-icon.ico|" \

@@ -52,10 +52,79 @@ void remove_leftovers(const std::filesystem::path& folder)
     FindClose(search);
 }
 
+// The marks a file in progress bears: hidden, and kept out of the search index.
+constexpr DWORD writer_marks = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
+// FileRenameInfoEx, Windows 10 1709 and later. mingw-w64 declares it only
+// behind a version test that no _WIN32_WINNT passes; MSVC's headers have it.
+constexpr auto file_rename_info_ex = static_cast<FILE_INFO_BY_HANDLE_CLASS>(22);
+
+bool is_held_by_another(DWORD error)
+{
+    return error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED;
+}
+
+// Renames the open `file` to `name` in `folder`, replacing whatever stands
+// there, a link included, and never following a link there.
+//
+// With POSIX semantics (FileRenameInfoEx) the rename replaces a file that
+// others hold open with delete sharing: the Stream Deck app still importing
+// the last copy, Explorer's preview, the indexer, a sync client. File systems
+// without it (FAT, exFAT) answer "invalid parameter" and get the classic
+// rename. A read-only earlier copy loses its mark first, since a download
+// replaces it as on macOS. A copy held open without delete sharing is waited
+// for, about a second, before the rename fails.
+std::error_code rename_over(HANDLE file, const std::wstring& folder, const std::wstring& name)
+{
+    const std::size_t name_bytes = name.size() * sizeof(wchar_t);
+    std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFO) + name_bytes);
+    auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+    rename->RootDirectory = nullptr;
+    rename->FileNameLength = static_cast<DWORD>(name_bytes);
+    // A bare name keeps the file in its folder; the buffer's zeros end it.
+    std::memcpy(rename->FileName, name.c_str(), name_bytes);
+    const std::wstring target = folder + L"\\" + name;
+
+    bool posix_semantics = true;
+    DWORD error = ERROR_SUCCESS;
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        if (attempt > 0)
+            Sleep(100);
+        if (posix_semantics) {
+            rename->Flags = FILE_RENAME_FLAG_POSIX_SEMANTICS | FILE_RENAME_FLAG_REPLACE_IF_EXISTS;
+            if (SetFileInformationByHandle(file, file_rename_info_ex, rename,
+                                           static_cast<DWORD>(buffer.size())))
+                return {};
+            error = GetLastError();
+            if (error == ERROR_INVALID_PARAMETER || error == ERROR_NOT_SUPPORTED ||
+                error == ERROR_INVALID_FUNCTION) {
+                posix_semantics = false;
+                --attempt;
+                continue;
+            }
+        } else {
+            rename->Flags = 0;
+            rename->ReplaceIfExists = TRUE;
+            if (SetFileInformationByHandle(file, FileRenameInfo, rename,
+                                           static_cast<DWORD>(buffer.size())))
+                return {};
+            error = GetLastError();
+        }
+        if (!is_held_by_another(error))
+            break;
+        // A read-only copy refuses to be replaced; a link's own mark is the link's.
+        const DWORD attributes = GetFileAttributesW(target.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
+            SetFileAttributesW(target.c_str(), attributes & ~DWORD{FILE_ATTRIBUTE_READONLY});
+    }
+    return {static_cast<int>(error), std::system_category()};
+}
+
 } // namespace
 
 struct FileWriter::State {
     HANDLE file = INVALID_HANDLE_VALUE;
+    std::wstring folder;
     std::wstring name;
     std::uint64_t written = 0;
 };
@@ -75,14 +144,15 @@ std::error_code FileWriter::open(const std::filesystem::path& folder,
     discard();
     remove_leftovers(folder);
     auto opened = std::make_unique<State>();
+    opened->folder = folder.native();
     opened->name = name.native();
     std::wstring temporary;
     for (int attempt = 0; attempt < 100; ++attempt) {
         temporary = (folder / temporary_name_for(name)).native();
-        // DELETE access: the rename and the delete mark go through this handle.
-        opened->file = CreateFileW(
-            temporary.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ, nullptr, CREATE_NEW,
-            FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED, nullptr);
+        // DELETE access: the rename and the delete mark go through this handle;
+        // reading its attributes, to take the writer's marks off after the rename.
+        opened->file = CreateFileW(temporary.c_str(), GENERIC_WRITE | DELETE | FILE_READ_ATTRIBUTES,
+                                   FILE_SHARE_READ, nullptr, CREATE_NEW, writer_marks, nullptr);
         if (opened->file != INVALID_HANDLE_VALUE)
             break;
         if (GetLastError() != ERROR_FILE_EXISTS)
@@ -131,35 +201,36 @@ std::error_code FileWriter::commit(std::uint64_t expected_size)
     if (!FlushFileBuffers(state->file))
         return failed(last_error());
 
-    // A plain file from here on: not hidden, as any download.
-    FILE_BASIC_INFO basic{};
-    basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
-    if (!SetFileInformationByHandle(state->file, FileBasicInfo, &basic, sizeof basic))
-        return failed(last_error());
-
-    // The rename through the handle replaces the entry at the name, a link
-    // included, and never follows a link there. A bare name keeps the file in
-    // its folder.
-    const std::size_t name_bytes = state->name.size() * sizeof(wchar_t);
-    std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFO) + name_bytes);
-    auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
-    rename->ReplaceIfExists = TRUE;
-    rename->RootDirectory = nullptr;
-    rename->FileNameLength = static_cast<DWORD>(name_bytes);
-    std::memcpy(rename->FileName, state->name.c_str(), name_bytes); // the buffer's zeros end it
     if (!set_delete_on_close(state->file, false))
         return failed(last_error());
-    if (!SetFileInformationByHandle(state->file, FileRenameInfo, rename,
-                                    static_cast<DWORD>(buffer.size()))) {
-        const std::error_code error = last_error();
+    if (const std::error_code error = rename_over(state->file, state->folder, state->name)) {
         set_delete_on_close(state->file, true);
         return failed(error);
+    }
+    // A plain file from here on, as any download: only the marks this writer
+    // set go; what the folder gave the file (OneDrive's pin state, the
+    // archive mark, compression) stays.
+    std::error_code marks_error;
+    FILE_BASIC_INFO basic{};
+    if (GetFileInformationByHandleEx(state->file, FileBasicInfo, &basic, sizeof basic)) {
+        basic.FileAttributes &= ~writer_marks;
+        if (basic.FileAttributes == 0)
+            basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+        // Zero times leave the file's times as they are.
+        basic.CreationTime.QuadPart = 0;
+        basic.LastAccessTime.QuadPart = 0;
+        basic.LastWriteTime.QuadPart = 0;
+        basic.ChangeTime.QuadPart = 0;
+        if (!SetFileInformationByHandle(state->file, FileBasicInfo, &basic, sizeof basic))
+            marks_error = last_error();
+    } else {
+        marks_error = last_error();
     }
     const HANDLE file = state->file;
     state.reset();
     if (!CloseHandle(file))
         return last_error();
-    return {};
+    return marks_error;
 }
 
 void FileWriter::discard()

@@ -3,13 +3,19 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
 #include <memory>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
 #include <unistd.h>
 #endif
 
@@ -30,6 +36,8 @@ private slots:
     void keeps_the_earlier_copy_data();
     void keeps_the_earlier_copy();
     void a_folder_at_the_name_stays();
+    void an_earlier_copy_in_use_or_read_only_data();
+    void an_earlier_copy_in_use_or_read_only();
     void room_for_a_name();
 
 private:
@@ -137,6 +145,72 @@ void TestFileWriter::a_folder_at_the_name_stays()
     QVERIFY(QFileInfo(at(pack)).isDir());
     QCOMPARE(read_file(pack + QStringLiteral("/inside.txt")), QByteArray("kept"));
     QCOMPARE(entries(), QStringList{pack});
+}
+
+// What a real desktop does to the earlier copy: another program (the Stream
+// Deck app importing it, Explorer's preview, the indexer, a sync client) holds
+// it open, or it is read-only. Holding it open with delete sharing lets the new
+// copy replace it; without, the commit waits a little, then fails and the
+// earlier copy stays. The new copy loses only the writer's own marks.
+void TestFileWriter::an_earlier_copy_in_use_or_read_only_data()
+{
+    QTest::addColumn<unsigned>("held_with_sharing"); // Windows share modes; 0: not held
+    QTest::addColumn<bool>("read_only");
+    QTest::addColumn<bool>("replaced");
+    QTest::newRow("read-only") << 0u << true << true;
+#ifdef _WIN32
+    QTest::newRow("held open, read, write and delete sharing")
+        << unsigned(FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE) << false << true;
+    QTest::newRow("held open, read sharing alone") << unsigned(FILE_SHARE_READ) << false << false;
+#endif
+}
+
+void TestFileWriter::an_earlier_copy_in_use_or_read_only()
+{
+    QFETCH(unsigned, held_with_sharing);
+    QFETCH(bool, read_only);
+    QFETCH(bool, replaced);
+    write_file(pack, "earlier copy");
+    if (read_only)
+        QVERIFY(QFile::setPermissions(at(pack), QFile::ReadOwner | QFile::ReadUser));
+#ifdef _WIN32
+    HANDLE held = INVALID_HANDLE_VALUE;
+    if (held_with_sharing != 0) {
+        held = CreateFileW(
+            reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(at(pack)).utf16()),
+            GENERIC_READ, held_with_sharing, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+            nullptr);
+        QVERIFY(held != INVALID_HANDLE_VALUE);
+    }
+    const auto release = qScopeGuard([held] {
+        if (held != INVALID_HANDLE_VALUE)
+            CloseHandle(held);
+    });
+#else
+    QCOMPARE(held_with_sharing, 0u);
+#endif
+
+    FileWriter writer;
+    QCOMPARE(writer.open(to_fs_path(folder()), to_fs_path(pack)), std::error_code());
+    QCOMPARE(writer.write("new copy", 8), std::error_code());
+    const std::error_code error = writer.commit(8);
+    if (!replaced) {
+        QVERIFY(error);
+        QCOMPARE(read_file(pack), QByteArray("earlier copy"));
+        QCOMPARE(entries(), QStringList{pack});
+        return;
+    }
+    QCOMPARE(error, std::error_code());
+    QCOMPARE(read_file(pack), QByteArray("new copy"));
+    QCOMPARE(entries(), QStringList{pack});
+#ifdef _WIN32
+    // Not hidden, indexed, and still marked for backup as any new file is.
+    const DWORD attributes = GetFileAttributesW(
+        reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(at(pack)).utf16()));
+    QVERIFY(attributes != INVALID_FILE_ATTRIBUTES);
+    QCOMPARE(attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED), DWORD(0));
+    QVERIFY(attributes & FILE_ATTRIBUTE_ARCHIVE);
+#endif
 }
 
 void TestFileWriter::room_for_a_name()

@@ -12,8 +12,13 @@ namespace {
 namespace crt {
 std::FILE* temporary_file()
 {
+#ifdef _MSC_VER
+    // MSVC's warnings ask for the checked form, which mingw-w64 lacks.
     std::FILE* file = nullptr;
     return tmpfile_s(&file) == 0 ? file : nullptr;
+#else
+    return std::tmpfile();
+#endif
 }
 int descriptor(std::FILE* file)
 {
