@@ -3,7 +3,10 @@
 # and PowerShell 7 with "> file". Each time the program, unpacked from the ZIP,
 # is driven through UI Automation as a screen reader would drive it: "Link to
 # Blender", "Add to 4.2", "Remove from 4.2", then its window is closed; the file
-# must then hold the two lines those presses print.
+# must then hold the two lines those presses print. Last, the program is
+# started from cmd with no redirection, its lines going to cmd's console: the
+# console's code page must be the same afterwards (the program writes UTF-16 to
+# a console and never changes its code page).
 #
 # Usage: check-windows-diagnostics.ps1 <package.zip>
 param([Parameter(Mandatory = $true)] [string] $Zip)
@@ -47,7 +50,8 @@ function Press($window, [string] $name) {
     $button.GetCurrentPattern([System.Windows.Automation.InvokePattern]::Pattern).Invoke()
 }
 
-function Test-Way([string] $way, [string] $shell, [string[]] $arguments, [string] $output) {
+function Test-Way([string] $way, [string] $shell, [string[]] $arguments, [string] $output,
+                  [switch] $CodePage) {
     Write-Host "== $way"
     $started = Start-Process -FilePath $shell -ArgumentList $arguments -PassThru
     try {
@@ -66,6 +70,11 @@ function Test-Way([string] $way, [string] $shell, [string[]] $arguments, [string
     }
     $lines = @(Get-Content $output)
     $lines | ForEach-Object { Write-Host "  $_" }
+    if ($CodePage) {
+        if (-not ($lines -match ': 437$')) { throw "$way`: the console's code page changed: $lines" }
+        Write-Host "  the console's code page is unchanged"
+        return
+    }
     if (-not ($lines -match '^Symbolic link created: .*\\4\.2\\scripts\\addons\\vantorix_streamdeck_blender -> ')) {
         throw "$way`: no 'Symbolic link created' line in $output"
     }
@@ -82,6 +91,12 @@ try {
     $ps_output = Join-Path $work 'windows-powershell.txt'
     Test-Way 'Windows PowerShell: & program > file' 'powershell.exe' `
         @('-NoProfile', '-Command', "& '$program' > '$ps_output'") $ps_output
+
+    # "start /wait": cmd waits for a windowed program only when told to.
+    $cp_output = Join-Path $work 'code-page.txt'
+    Test-Way 'cmd: program in the console' 'cmd.exe' `
+        @('/d', '/c', "`"chcp 437 >nul & start `"`" /wait `"$program`" & chcp > `"$cp_output`"`"") `
+        $cp_output -CodePage
 
     if ($pwsh) {
         $pwsh_output = Join-Path $work 'powershell-7.txt'

@@ -16,9 +16,12 @@ trap 'rm -rf "$out"' EXIT
 mapfile -t warnings < <(cmake -P cmake/Warnings.cmake)
 [ ${#warnings[@]} -gt 0 ] || { echo "cmake/Warnings.cmake gave no flags" >&2; exit 1; }
 
+# Qt's headers as system headers: their own warnings are not ours.
+mapfile -t qt_flags < <(pkg-config --cflags Qt6Core Qt6Gui Qt6Widgets Qt6Network Qt6Test | tr ' ' '\n' | grep . | sed 's/^-I/-isystem/')
+
 count=0
 while IFS= read -r source; do
-    "$compiler" -std=c++20 "${warnings[@]}" -DUNICODE -D_UNICODE -Isrc \
+    "$compiler" -std=c++20 "${warnings[@]}" -DUNICODE -D_UNICODE -Isrc "${qt_flags[@]}" \
         -c "$source" -o "$out/$(basename "$source").o"
     echo "compiled for Windows: $source"
     count=$((count + 1))
@@ -27,7 +30,6 @@ done < <(find src -name '*_win.cpp' | sort)
 
 # The tests' programs are named at build time; any text stands in for them here,
 # and an empty file for what moc makes.
-mapfile -t qt_flags < <(pkg-config --cflags Qt6Core Qt6Gui Qt6Widgets Qt6Network Qt6Test | tr ' ' '\n' | grep . | sed 's/^-I/-isystem/')
 mapfile -t program_names < <(grep -ho '[A-Z_]*="\$<TARGET_FILE' tests/*/CMakeLists.txt tests/CMakeLists.txt |
     sed 's/=.*//' | sort -u)
 stand_ins=()

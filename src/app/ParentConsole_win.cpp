@@ -6,17 +6,8 @@
 #include <windows.h>
 
 #include <cstdio>
-#include <cstdlib>
 
 namespace {
-
-UINT code_page_before = 0;
-
-// The console goes on serving the terminal after the program has ended.
-void restore_code_page()
-{
-    SetConsoleOutputCP(code_page_before);
-}
 
 bool output_goes_somewhere()
 {
@@ -37,10 +28,7 @@ void use_parent_console()
     if (!AttachConsole(ATTACH_PARENT_PROCESS))
         return;
     std::FILE* stream = nullptr;
-    if (_wfreopen_s(&stream, L"CONOUT$", L"w", stdout) != 0)
-        return;
-    // Our lines are UTF-8, so names outside ASCII read right.
-    code_page_before = GetConsoleOutputCP();
-    if (code_page_before != CP_UTF8 && SetConsoleOutputCP(CP_UTF8))
-        std::atexit(restore_code_page);
+    // The console's code page stays as the user's shell has it: the lines
+    // reach it in UTF-16 (write_to_console()).
+    _wfreopen_s(&stream, L"CONOUT$", L"w", stdout);
 }

@@ -13,14 +13,17 @@ HANDLE cleaned_up = nullptr;
 
 BOOL WINAPI on_console_event(DWORD event)
 {
-    if (request_handler)
-        request_handler();
     switch (event) {
     case CTRL_C_EVENT:
     case CTRL_BREAK_EVENT:
-        // Handled: the program ends itself, as a closed window does.
+        // The console is the shell's the program was started from, and the
+        // user keeps typing there: these keys are for the command they run
+        // next, as a background job ignores a terminal's interrupt. Handled,
+        // so that Windows does not end the program for them.
         return TRUE;
     default:
+        if (request_handler)
+            request_handler();
         // The console's close, log-off and shut-down: Windows ends the process
         // as soon as this returns (and after about five seconds in any case),
         // so the clean-up must be over by then.

@@ -1,5 +1,7 @@
 #include "app/shared/Diagnostics.h"
 
+#include "app/shared/ConsoleOutput.h"
+
 #include <cstdio>
 
 namespace {
@@ -37,7 +39,10 @@ bool is_misleading_format_character(char16_t c)
 
 void print_line(const QString& line)
 {
-    const QByteArray bytes = escaped_for_output(line).toUtf8() + '\n';
+    const QString text = escaped_for_output(line) + u'\n';
+    if (write_to_console(text))
+        return;
+    const QByteArray bytes = text.toUtf8();
     std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stdout);
     std::fflush(stdout);
 }

@@ -1,0 +1,7 @@
+#include "app/shared/ConsoleOutput.h"
+
+// A terminal takes the UTF-8 bytes as they are.
+bool write_to_console(const QString&)
+{
+    return false;
+}
