@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test. It compiles the Windows-only sources
 # with mingw-w64, so that a mistake there shows here; validates the GitHub
-# Actions workflow and tests the package checks it runs; runs each fuzzer for a
+# Actions workflow and tests the package checks it runs; builds the program and
+# the tests with clang; runs each fuzzer for a
 # bounded time; runs every test, packs the program and checks the archive; and
 # runs every test again under AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
@@ -21,6 +22,12 @@ python3 scripts/test_packaging_checks.py
 
 echo "== Fuzz manifest parsing and file URLs"
 scripts/fuzz.sh
+
+# Apple clang builds everything with -Werror on macOS: a warning only clang
+# gives fails here first.
+echo "== Build the program and the tests with clang"
+cmake --preset clang >/dev/null
+cmake --build --preset clang -j "$jobs"
 
 echo "== Build and test"
 cmake --preset default >/dev/null
