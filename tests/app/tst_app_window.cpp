@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QImage>
 #include <QLocale>
+#include <QScreen>
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
@@ -45,7 +46,22 @@ void TestAppWindow::title_and_geometry()
     app.show();
     QVERIFY(QTest::qWaitForWindowExposed(&app));
     QCOMPARE(app.windowTitle(), QStringLiteral("Vantorix Blender Components"));
-    QCOMPARE(app.geometry(), QRect(100, 100, 700, 700));
+    const QRect available = app.screen()->availableGeometry();
+    // Where the screen has room, the window is where and as large as it was designed.
+    if (available.contains(QRect(100, 100, 700, 700).marginsAdded(QMargins(0, 40, 0, 0)))) {
+        QCOMPARE(app.geometry(), QRect(100, 100, 700, 700));
+        return;
+    }
+    // On a smaller screen (tst_app_window_800x600) it is moved and shrunk to fit,
+    // frame and all, from its first show.
+    QVERIFY2(available.contains(app.frameGeometry()),
+             qPrintable(QStringLiteral("frame %1,%2 %3x%4 on %5x%6")
+                            .arg(app.frameGeometry().x())
+                            .arg(app.frameGeometry().y())
+                            .arg(app.frameGeometry().width())
+                            .arg(app.frameGeometry().height())
+                            .arg(available.width())
+                            .arg(available.height())));
 }
 
 void TestAppWindow::icon_only_on_windows_data()

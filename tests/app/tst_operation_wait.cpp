@@ -43,8 +43,11 @@ void TestOperationWait::clicks_during_a_wait_are_dropped()
 void TestOperationWait::window_system_input_during_a_wait_is_dropped_not_queued_data()
 {
     QTest::addColumn<bool>("by_key");
-    QTest::newRow("a click") << false;
-    QTest::newRow("the space key") << true;
+    QTest::addColumn<bool>("released_after"); // the release comes after the wait has ended
+    QTest::newRow("a click") << false << false;
+    QTest::newRow("the space key") << true << false;
+    // A press kept while the mouse's is dropped would click on its release.
+    QTest::newRow("the space key pressed during the wait, released after") << true << true;
 }
 
 // Input as the window system hands it over: queued, and taken from the queue by
@@ -53,6 +56,7 @@ void TestOperationWait::window_system_input_during_a_wait_is_dropped_not_queued_
 void TestOperationWait::window_system_input_during_a_wait_is_dropped_not_queued()
 {
     QFETCH(bool, by_key);
+    QFETCH(bool, released_after);
     QPushButton button(QStringLiteral("Install Profiles"));
     button.show();
     button.activateWindow();
@@ -62,13 +66,17 @@ void TestOperationWait::window_system_input_during_a_wait_is_dropped_not_queued(
     connect(&button, &QPushButton::clicked, this, [&clicks] { ++clicks; });
 
     QWindow* window = button.windowHandle();
-    const auto press_and_release = [window, by_key, &button] {
-        using Delivery = QWindowSystemInterface::AsynchronousDelivery;
+    using Delivery = QWindowSystemInterface::AsynchronousDelivery;
+    const auto release_space = [window] {
+        QWindowSystemInterface::handleKeyEvent<Delivery>(window, QEvent::KeyRelease, Qt::Key_Space,
+                                                         Qt::NoModifier, QStringLiteral(" "));
+    };
+    const auto press_and_release = [window, by_key, released_after, &button, &release_space] {
         if (by_key) {
             QWindowSystemInterface::handleKeyEvent<Delivery>(
                 window, QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
-            QWindowSystemInterface::handleKeyEvent<Delivery>(
-                window, QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+            if (!released_after)
+                release_space();
         } else {
             const QPointF centre = QRectF(button.rect()).center();
             const QPointF global = button.mapToGlobal(centre);
@@ -88,6 +96,8 @@ void TestOperationWait::window_system_input_during_a_wait_is_dropped_not_queued(
         });
         QVERIFY(wait.run());
     }
+    if (released_after)
+        release_space();
     QCOMPARE(clicks, 0);
     // The event loops after the wait find nothing left to deliver.
     QTest::qWait(200);
@@ -95,6 +105,8 @@ void TestOperationWait::window_system_input_during_a_wait_is_dropped_not_queued(
 
     // The same input outside a wait presses the button.
     press_and_release();
+    if (released_after)
+        release_space();
     QTRY_COMPARE(clicks, 1);
 }
 

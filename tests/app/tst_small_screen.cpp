@@ -35,6 +35,8 @@ private slots:
     void home_is_as_small_as_ever_after_a_large_page();
     void nothing_is_squeezed_at_the_smallest_size();
     void a_very_long_name_is_elided();
+    void a_page_opened_by_the_keyboard_focuses_its_first_button_data();
+    void a_page_opened_by_the_keyboard_focuses_its_first_button();
     void the_keyboard_and_the_back_button();
     void focus_stays_on_the_version_after_an_action();
     void focus_stays_on_the_version_after_an_action_in_view();
@@ -82,6 +84,8 @@ void TestSmallScreen::init()
     window = std::make_unique<App>(environment);
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    // The first Home page too, from its first show.
+    check_inside_the_screen();
 }
 
 void TestSmallScreen::cleanup()
@@ -225,6 +229,37 @@ void TestSmallScreen::a_very_long_name_is_elided()
     QVERIFY(button->width() < window->width());
     QCOMPARE(button->toolTip(), name);
     QCOMPARE(button->accessibleName(), name);
+}
+
+void TestSmallScreen::a_page_opened_by_the_keyboard_focuses_its_first_button_data()
+{
+    QTest::addColumn<QString>("home_button");
+    QTest::newRow("Link to Blender") << QStringLiteral("Link to Blender");
+    QTest::newRow("Install Profiles") << QStringLiteral("Install Profiles");
+    QTest::newRow("Install Icon Packs") << QStringLiteral("Install Icon Packs");
+}
+
+// The focus lands on the page's first own button, not on "< Back": Return or
+// Space pressed again acts on the page, and Shift+Tab goes back to "< Back".
+void TestSmallScreen::a_page_opened_by_the_keyboard_focuses_its_first_button()
+{
+    QFETCH(QString, home_button);
+    serve_realistic_catalogue();
+    QWidget* home = current_page(*window);
+    QPushButton* button = button_with_text(home, home_button);
+    QVERIFY(button);
+    button->setFocus();
+    QTest::keyClick(button, Qt::Key_Space);
+    QWidget* page = current_page(*window);
+    QVERIFY(page != home);
+
+    auto* focused = qobject_cast<QPushButton*>(QApplication::focusWidget());
+    QVERIFY(focused);
+    QVERIFY(page->isAncestorOf(focused));
+    QVERIFY2(text_of(focused) != QLatin1String("< Back"), qPrintable(text_of(focused)));
+    QVERIFY(page->findChild<QScrollArea*>()->widget()->isAncestorOf(focused));
+    QTest::keyClick(focused, Qt::Key_Tab, Qt::ShiftModifier);
+    QCOMPARE(text_of(QApplication::focusWidget()), QStringLiteral("< Back"));
 }
 
 void TestSmallScreen::the_keyboard_and_the_back_button()

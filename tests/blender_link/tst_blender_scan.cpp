@@ -1,6 +1,6 @@
+#include "app/shared/FsPath.h"
 #include "app/shared/System.h"
 #include "blender_link/BlenderScan.h"
-#include "app/shared/FsPath.h"
 #include "support/Links.h"
 #include "support/StdoutCapture.h"
 
@@ -124,6 +124,11 @@ void TestBlenderScan::link_location_and_whether_it_exists()
     make_folder(QStringLiteral("4.3/scripts/addons"));
     make_link(temp->path() + QStringLiteral("/missing"),
               QStringLiteral("4.3/scripts/addons/vantorix_streamdeck_blender"));
+    make_folder(QStringLiteral("4.4/scripts/addons"));
+    {
+        QFile stray(root() + QStringLiteral("/4.4/scripts/addons/vantorix_streamdeck_blender"));
+        QVERIFY(stray.open(QIODevice::WriteOnly));
+    }
 
     const auto folders = scan_blender_folders(root());
     QVERIFY(folders);
@@ -136,7 +141,8 @@ void TestBlenderScan::link_location_and_whether_it_exists()
     const QMap<QString, bool> expected = {{QStringLiteral("4.0"), false},  // nothing there
                                           {QStringLiteral("4.1"), true},   // a real folder
                                           {QStringLiteral("4.2"), true},   // a link to a folder
-                                          {QStringLiteral("4.3"), false}}; // a dangling link
+                                          {QStringLiteral("4.3"), false},  // a dangling link
+                                          {QStringLiteral("4.4"), false}}; // a stray file
     QCOMPARE(exists, expected);
 }
 

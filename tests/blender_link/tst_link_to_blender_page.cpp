@@ -3,6 +3,7 @@
 #include "support/StdoutCapture.h"
 #include "support/Widgets.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -100,6 +101,12 @@ void TestLinkToBlenderPage::lists_the_versions_below_the_description()
         shown << text_of(widget) + QStringLiteral(" (") + widget->objectName() + u')';
     QCOMPARE(shown, expected);
     QCOMPARE(shown.size(), 5);
+    // A screen reader hears each version button as it shows, its action included.
+    for (QWidget* widget : widgets.mid(3)) {
+        QAccessibleInterface* heard = QAccessible::queryAccessibleInterface(widget);
+        QVERIFY(heard);
+        QCOMPARE(heard->text(QAccessible::Name), text_of(widget));
+    }
 
     // The red of the alert button, as painted.
     const QWidget* remove = button_with_text(current_page(app), QStringLiteral("Remove from 10.1"));

@@ -33,6 +33,8 @@ private slots:
     void each_visit_fetches_anew_data();
     void each_visit_fetches_anew();
     void a_download_shows_its_progress_at_the_foot_of_the_page();
+    void an_accessibility_press_during_a_fetch_does_nothing_data();
+    void an_accessibility_press_during_a_fetch_does_nothing();
     void an_accessibility_press_during_a_download_does_nothing();
     void a_page_shows_at_most_10000_entries();
     void a_page_of_empty_categories_is_bounded_too();
@@ -429,6 +431,59 @@ void TestCataloguePages::a_download_shows_its_progress_at_the_foot_of_the_page()
 // A screen reader's or voice control's "press" is no mouse or key event, so the
 // wait does not drop it: pressed on another pack during a download, it must
 // start nothing, and the first download must end as it would have.
+void TestCataloguePages::an_accessibility_press_during_a_fetch_does_nothing_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::newRow("Install Profiles, then Install Icon Packs")
+        << QStringLiteral("Install Profiles") << QStringLiteral("Install Icon Packs");
+    QTest::newRow("Install Icon Packs, then Install Profiles")
+        << QStringLiteral("Install Icon Packs") << QStringLiteral("Install Profiles");
+    QTest::newRow("Install Icon Packs, then Link to Blender")
+        << QStringLiteral("Install Icon Packs") << QStringLiteral("Link to Blender");
+}
+
+// A screen reader, voice control or a timer presses another Home button while
+// a manifest trickles in: nothing starts; the first page comes up alone.
+void TestCataloguePages::an_accessibility_press_during_a_fetch_does_nothing()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    const QByteArray profiles = R"({"Modeling": {"Mini": {"Edit": "edit.streamDeckProfile"}}})";
+    const QByteArray icons = R"({"Pack": "Pack.streamDeckIconPack"})";
+    server->serve(profiles_manifest, TestServer::Answer(200, profiles,
+                                                        first == QLatin1String("Install Profiles")
+                                                            ? TestServer::Mode::trickle
+                                                            : TestServer::Mode::normal));
+    server->serve(icons_manifest, TestServer::Answer(200, icons,
+                                                     first == QLatin1String("Install Icon Packs")
+                                                         ? TestServer::Mode::trickle
+                                                         : TestServer::Mode::normal));
+    QWidget* home = current_page(*window);
+    QPushButton* other = button_with_text(home, second);
+    QVERIFY(other);
+
+    bool pressed = false;
+    QTimer::singleShot(1000, home, [&] {
+        QAccessibleInterface* button = QAccessible::queryAccessibleInterface(other);
+        QVERIFY(button && button->actionInterface());
+        button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        pressed = true;
+    });
+    StdoutCapture output;
+    CLICK_BUTTON(*window, first);
+    // The press's own click comes a moment after it (an animated click): let it.
+    QTest::qWait(500);
+
+    QVERIFY(pressed);
+    QVERIFY(output.lines().isEmpty());
+    QCOMPARE(server->requests().size(), 1);
+    const QStringList texts = texts_in_reading_order(current_page(*window));
+    QCOMPARE(texts.value(1), first == QLatin1String("Install Profiles")
+                                 ? QStringLiteral("Install Profiles")
+                                 : QStringLiteral("Install Icons Pack"));
+}
+
 void TestCataloguePages::an_accessibility_press_during_a_download_does_nothing()
 {
     server->serve(icons_manifest, R"({"Slow Pack": "Slow Pack.streamDeckIconPack",

@@ -1,6 +1,7 @@
 #include "app/shared/System.h"
 #include "catalogue/CatalogueOperations.h"
 #include "catalogue/ContentUrls.h"
+#include "catalogue/ProxyLookup.h"
 #include "support/CatalogueFixtures.h"
 #include "support/Compressed.h"
 #include "support/EnvironmentVariable.h"
@@ -39,6 +40,9 @@ private slots:
     void the_system_proxy_is_used_data();
     void the_system_proxy_is_used();
 
+    void system_answers_become_routes_data();
+    void system_answers_become_routes();
+    void a_stall_behind_a_working_proxy_is_not_retried();
     void an_unreachable_proxy_is_named_not_bypassed_data();
     void an_unreachable_proxy_is_named_not_bypassed();
     void a_proxy_login_goes_to_its_own_proxy_alone_data();
@@ -536,6 +540,66 @@ void TestGetManifest::proxies_are_tried_in_the_systems_order()
     QCOMPARE(tunnels, QStringList{QUrl(server->origin()).authority()});
     QVERIFY(operations_with_pac.get_manifest(url));
     QCOMPARE(asked, (QList<QUrl>{QUrl(url), QUrl(url)}));
+}
+
+void TestGetManifest::system_answers_become_routes_data()
+{
+    QTest::addColumn<QList<QNetworkProxy>>("answer");
+    QTest::addColumn<QStringList>("routes"); // "" for a direct connection
+    const QNetworkProxy http(QNetworkProxy::HttpProxy, QStringLiteral("proxy.example"), 3128);
+    const QNetworkProxy socks(QNetworkProxy::Socks5Proxy, QStringLiteral("socks.example"), 1080);
+    const QNetworkProxy direct(QNetworkProxy::NoProxy);
+    QTest::newRow("an HTTP proxy")
+        << QList<QNetworkProxy>{http} << QStringList{QStringLiteral("http://proxy.example:3128")};
+    // Names are looked up by the proxy, which may be the only one that can.
+    QTest::newRow("a SOCKS5 proxy") << QList<QNetworkProxy>{socks}
+                                    << QStringList{QStringLiteral("socks5h://socks.example:1080")};
+    QTest::newRow("none") << QList<QNetworkProxy>{} << QStringList{QString()};
+    QTest::newRow("a direct connection") << QList<QNetworkProxy>{direct} << QStringList{QString()};
+    QTest::newRow("a kind curl cannot use, skipped")
+        << QList<QNetworkProxy>{QNetworkProxy(QNetworkProxy::FtpCachingProxy,
+                                              QStringLiteral("ftp.example"), 21),
+                                http}
+        << QStringList{QStringLiteral("http://proxy.example:3128")};
+    QTest::newRow("a PAC list, duplicates removed")
+        << QList<QNetworkProxy>{http, socks, http, direct, direct}
+        << QStringList{QStringLiteral("http://proxy.example:3128"),
+                       QStringLiteral("socks5h://socks.example:1080"), QString()};
+}
+
+// What the system's proxy answer becomes: the routes curl is given, in order.
+void TestGetManifest::system_answers_become_routes()
+{
+    QFETCH(QList<QNetworkProxy>, answer);
+    QFETCH(QStringList, routes);
+    const std::optional<QList<ProxyRoute>> made = proxy_routes_for(
+        QStringLiteral("https://example.com/a"), [answer](const QUrl&) { return answer; });
+    QVERIFY(made);
+    QStringList addresses;
+    for (const ProxyRoute& route : *made)
+        addresses << QString::fromUtf8(route.address);
+    QCOMPARE(addresses, routes);
+}
+
+// A transfer that stalls after it went through a working proxy is no proxy
+// that cannot be reached: it fails, and the next route is not tried.
+void TestGetManifest::a_stall_behind_a_working_proxy_is_not_retried()
+{
+    server->serve(manifest_path, TestServer::Answer(200, "{}", TestServer::Mode::silence));
+    const QUrl proxy(server->proxy_address());
+    const SystemProxyQuery proxy_then_direct = [proxy](const QUrl&) {
+        return QList<QNetworkProxy>{QNetworkProxy(QNetworkProxy::HttpProxy, proxy.host(),
+                                                  static_cast<quint16>(proxy.port())),
+                                    QNetworkProxy(QNetworkProxy::NoProxy)};
+    };
+    StdoutCapture output;
+    QVERIFY(!catalogue(proxy_then_direct).get_manifest(manifest_url(server->origin())));
+    QCOMPARE(output.lines().size(), 1);
+    QVERIFY2(output.lines()[0].startsWith(
+                 QStringLiteral("Failed to retrieve the file. Error: Operation too slow.")),
+             qPrintable(output.lines()[0]));
+    QCOMPARE(server->requests().size(), 1);
+    QCOMPARE(server->proxy_requests().size(), 1);
 }
 
 QTEST_MAIN(TestGetManifest)

@@ -568,40 +568,55 @@ void TestSaveAndOpenFile::whole_answers_are_saved_data()
 {
     QTest::addColumn<TestServer::Answer>("answer");
     QTest::addColumn<QByteArray>("saved_bytes");
+    QTest::addColumn<qint64>("download_limit"); // 0: the program's own
     QTest::newRow("a length given twice, the same")
         << TestServer::Answer::raw(
                "HTTP/1.1 200 OK\r\nContent-Length: 7\r\nContent-Length: 7\r\n\r\n1234567")
-        << QByteArray("1234567");
+        << QByteArray("1234567") << qint64(0);
     QTest::newRow("a list of the same length")
         << TestServer::Answer::raw("HTTP/1.1 200 OK\r\nContent-Length: 7, 7\r\n\r\n1234567")
-        << QByteArray("1234567");
+        << QByteArray("1234567") << qint64(0);
     // A chunked body's length header means nothing.
     QTest::newRow("chunked, with a length that does not match")
         << TestServer::Answer::raw("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n"
                                    "Content-Length: 3\r\n\r\n4\r\n1234\r\n3\r\n567\r\n0\r\n\r\n")
-        << QByteArray("1234567");
+        << QByteArray("1234567") << qint64(0);
     // A compressed file is saved as the server meant it: decoded.
     const QByteArray pack = pack_bytes();
     const QByteArray gzipped = compressed(pack, Coding::gzip);
-    QTest::newRow("gzip, with its length") << coded_answer(gzipped, QStringLiteral("gzip")) << pack;
+    QTest::newRow("gzip, with its length")
+        << coded_answer(gzipped, QStringLiteral("gzip")) << pack << qint64(0);
     QTest::newRow("gzip, chunked")
-        << coded_answer(gzipped, QStringLiteral("gzip"), TestServer::Mode::chunked) << pack;
-    QTest::newRow("x-gzip") << coded_answer(gzipped, QStringLiteral("x-gzip")) << pack;
+        << coded_answer(gzipped, QStringLiteral("gzip"), TestServer::Mode::chunked) << pack
+        << qint64(0);
+    QTest::newRow("x-gzip") << coded_answer(gzipped, QStringLiteral("x-gzip")) << pack << qint64(0);
     QTest::newRow("deflate") << coded_answer(compressed(pack, Coding::deflate),
                                              QStringLiteral("deflate"))
-                             << pack;
+                             << pack << qint64(0);
     // The stream's own end proves the file whole where no length does.
     QTest::newRow("gzip, no length, the body ends with the connection")
-        << coded_answer(gzipped, QStringLiteral("gzip"), TestServer::Mode::close) << pack;
+        << coded_answer(gzipped, QStringLiteral("gzip"), TestServer::Mode::close) << pack
+        << qint64(0);
+    // The file behind a redirect whose own body has a length of its own: only
+    // the final answer's length counts.
+    QTest::newRow("behind a 302 with a body and a length of its own")
+        << TestServer::Answer::raw("HTTP/1.1 302 Found\r\nLocation: moved.streamDeckIconPack\r\n"
+                                   "Content-Length: 5\r\n\r\nmoved")
+        << QByteArray("1234567") << qint64(0);
+    // A file of exactly the limit is within it.
+    QTest::newRow("exactly the size limit") << TestServer::Answer(200, QByteArray(64 * 1024, 'x'))
+                                            << QByteArray(64 * 1024, 'x') << qint64(64 * 1024);
 }
 
 void TestSaveAndOpenFile::whole_answers_are_saved()
 {
     QFETCH(TestServer::Answer, answer);
     QFETCH(QByteArray, saved_bytes);
+    QFETCH(qint64, download_limit);
     const QString value = QStringLiteral("Pack.streamDeckIconPack");
     server->serve(served_path(value), answer);
-    catalogue();
+    server->serve(QStringLiteral("/attachments/icons/moved.streamDeckIconPack"), "1234567");
+    catalogue(System::macos, 50ms, download_limit);
 
     StdoutCapture output;
     download(value);

@@ -1,0 +1,67 @@
+#include "app/shared/FsPath.h"
+#include "catalogue/FileWriter.h"
+#include "support/EnvironmentVariable.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+Q_DECLARE_METATYPE(FileWriter::Temporary)
+
+// A disk that fails to keep a download (tests/support/failing_sync.cpp): the
+// flush to the disk, or the close that reports a write the system deferred,
+// fails. The download fails with the system's reason; the earlier copy stays
+// byte for byte, and nothing is left beside it.
+class TestFileWriterFailures : public QObject {
+    Q_OBJECT
+
+private slots:
+    void a_failed_flush_or_close_keeps_the_earlier_copy_data();
+    void a_failed_flush_or_close_keeps_the_earlier_copy();
+};
+
+void TestFileWriterFailures::a_failed_flush_or_close_keeps_the_earlier_copy_data()
+{
+    QTest::addColumn<QString>("failing");
+    QTest::addColumn<FileWriter::Temporary>("kind");
+    for (const char* failing : {"fsync", "close"}) {
+        QTest::addRow("%s fails, best temporary file", failing)
+            << QString::fromLatin1(failing) << FileWriter::Temporary::best;
+        QTest::addRow("%s fails, named temporary file", failing)
+            << QString::fromLatin1(failing) << FileWriter::Temporary::named;
+    }
+}
+
+void TestFileWriterFailures::a_failed_flush_or_close_keeps_the_earlier_copy()
+{
+    QFETCH(QString, failing);
+    QFETCH(FileWriter::Temporary, kind);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString pack = QStringLiteral("Pack.streamDeckIconPack");
+    {
+        QFile earlier(folder.filePath(pack));
+        QVERIFY(earlier.open(QIODevice::WriteOnly));
+        earlier.write("earlier copy");
+    }
+
+    std::error_code error;
+    {
+        const EnvironmentVariable call("FAILING_SYNC", failing);
+        const EnvironmentVariable where("FAILING_SYNC_FOLDER", folder.path());
+        FileWriter writer;
+        QCOMPARE(writer.open(to_fs_path(folder.path()), to_fs_path(pack), kind), std::error_code());
+        QCOMPARE(writer.write("new copy", 8), std::error_code());
+        error = writer.commit(8);
+    }
+    QCOMPARE(error, std::make_error_code(std::errc::io_error));
+    QFile earlier(folder.filePath(pack));
+    QVERIFY(earlier.open(QIODevice::ReadOnly));
+    QCOMPARE(earlier.readAll(), QByteArray("earlier copy"));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{pack});
+}
+
+QTEST_GUILESS_MAIN(TestFileWriterFailures)
+#include "tst_file_writer_failures.moc"
