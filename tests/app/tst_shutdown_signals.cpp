@@ -1,3 +1,4 @@
+#include "app/shared/System.h"
 #include "support/OpenStandIn.h"
 #include "support/TestServer.h"
 
@@ -5,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -27,6 +29,7 @@ private slots:
     void a_signal_ends_the_download_cleanly_data();
     void a_signal_ends_the_download_cleanly();
     void output_that_nobody_reads_ends_nothing();
+    void a_close_during_a_hung_proxy_lookup_ends_the_program();
 };
 
 void TestShutdownSignals::a_signal_ends_the_download_cleanly_data()
@@ -128,6 +131,46 @@ void TestShutdownSignals::output_that_nobody_reads_ends_nothing()
     program.terminate();
     QVERIFY(program.waitForFinished(5000));
 #endif
+}
+
+// The system's proxy lookup hangs (on Linux, libproxy fetching a PAC script from
+// a server that never answers) and the window is closed meanwhile: the
+// download ends, and so does the program, at once, rather than waiting at its
+// exit for a lookup that never ends.
+void TestShutdownSignals::a_close_during_a_hung_proxy_lookup_ends_the_program()
+{
+    if (current_system() != System::other)
+        QSKIP("the PAC script comes from the system's settings here, not from https_proxy");
+    TestServer server;
+    QVERIFY(server.ready());
+    QTcpServer silent_pac_server;
+    QVERIFY(silent_pac_server.listen(QHostAddress::LocalHost));
+    QTemporaryDir folder;
+
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(
+        QStringLiteral("https_proxy"),
+        QStringLiteral("pac+http://127.0.0.1:%1/proxy.pac").arg(silent_pac_server.serverPort()));
+    environment.remove(QStringLiteral("no_proxy"));
+    environment.remove(QStringLiteral("NO_PROXY"));
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(DOWNLOAD_UNTIL_ENDED),
+                  {server.origin(), server.ca_file(), folder.path(), QStringLiteral("/bin/true"),
+                   QStringLiteral("1500")});
+    QVERIFY(program.waitForStarted());
+    // The lookup has asked for the PAC script: it hangs from here.
+    QTRY_VERIFY_WITH_TIMEOUT(silent_pac_server.hasPendingConnections(), 10000);
+
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY2(program.waitForFinished(15000), "the program did not end after its window closed");
+    QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
+    QVERIFY(program.readAllStandardOutput().contains(
+        "Failed to download the file. Error: the program is closing"));
+    QVERIFY(server.requests().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestShutdownSignals)
