@@ -66,6 +66,18 @@ const QString icons_description =
                    "Deck app icons will begin automatically. The Icons Pack will be saved in the "
                    "Downloads folder.");
 
+// A second from now, presses `button` as a screen reader or voice control
+// does, through its accessible action, whatever the program is doing then.
+void press_accessibly_in_a_second(QPushButton* button, bool& pressed)
+{
+    QTimer::singleShot(1000, button, [button, &pressed] {
+        QAccessibleInterface* heard = QAccessible::queryAccessibleInterface(button);
+        QVERIFY(heard && heard->actionInterface());
+        heard->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        pressed = true;
+    });
+}
+
 void TestCataloguePages::init()
 {
     temp = std::make_unique<QTemporaryDir>();
@@ -464,12 +476,7 @@ void TestCataloguePages::an_accessibility_press_during_a_fetch_does_nothing()
     QVERIFY(other);
 
     bool pressed = false;
-    QTimer::singleShot(1000, home, [&] {
-        QAccessibleInterface* button = QAccessible::queryAccessibleInterface(other);
-        QVERIFY(button && button->actionInterface());
-        button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-        pressed = true;
-    });
+    press_accessibly_in_a_second(other, pressed);
     StdoutCapture output;
     CLICK_BUTTON(*window, first);
     // The press's own click comes a moment after it (an animated click): let it.
@@ -498,12 +505,7 @@ void TestCataloguePages::an_accessibility_press_during_a_download_does_nothing()
     QVERIFY(other);
 
     bool pressed = false;
-    QTimer::singleShot(1000, page, [&] {
-        QAccessibleInterface* button = QAccessible::queryAccessibleInterface(other);
-        QVERIFY(button && button->actionInterface());
-        button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-        pressed = true;
-    });
+    press_accessibly_in_a_second(other, pressed);
     // Should the press start a download inside the first one's wait, the first
     // would never hear of its end: the window's close ends that wait.
     QTimer watchdog;
