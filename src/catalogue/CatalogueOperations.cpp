@@ -66,8 +66,6 @@ public:
     {
         if (!name)
             return Failure{name.reason()};
-        if (folder.isEmpty())
-            return Failure{QStringLiteral("there is no folder to save downloads in")};
         // The name is a plain one; this holds it to the download folder all the same.
         if (QFileInfo(path).absolutePath() != QFileInfo(folder).absoluteFilePath())
             return Failure{u'"' + name.value() +

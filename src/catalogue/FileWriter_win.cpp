@@ -83,7 +83,7 @@ std::error_code rename_over(HANDLE file, const std::wstring& folder, const std::
     rename->FileNameLength = static_cast<DWORD>(name_bytes);
     // A bare name keeps the file in its folder; the buffer's zeros end it.
     std::memcpy(rename->FileName, name.c_str(), name_bytes);
-    const std::wstring target = folder + L"\\" + name;
+    const std::wstring target = (std::filesystem::path(folder) / name).native();
 
     bool posix_semantics = true;
     DWORD error = ERROR_SUCCESS;
