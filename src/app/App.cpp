@@ -110,7 +110,7 @@ void App::show_install_icons()
         new InstallIconsPage(get_manifest(urls.icons_manifest_url), urls.icons_url));
 }
 
-template <typename CataloguePage> void App::show_catalogue_page(CataloguePage* page)
+void App::show_catalogue_page(CataloguePage* page)
 {
     connect(page, &CataloguePage::download_requested, this,
             [this, page](const QString& filename, const QString& url) {
@@ -147,12 +147,12 @@ void App::save_and_open_file(const QString& filename, const QString& url)
     download_for(nullptr, filename, url);
 }
 
-void App::download_for(SubPageFrame* asking_page, const QString& filename, const QString& url)
+void App::download_for(CataloguePage* asking_page, const QString& filename, const QString& url)
 {
     if (an_operation_runs())
         return;
     // The page that asked shows the download's progress at its foot.
-    const QPointer<SubPageFrame> page(asking_page);
+    const QPointer<CataloguePage> page(asking_page);
     catalogue->save_and_open_file(filename, url, [page](const DownloadStatus& status) {
         if (page)
             page->show_download(status.file_name, status.progress.received, status.progress.total,

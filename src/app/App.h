@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 
+class CataloguePage;
 class CatalogueOperations;
 class QStackedWidget;
 class SubPageFrame;
@@ -53,11 +54,11 @@ private:
     void show_sub_page(SubPageFrame* page);
     void show_page(QWidget* page);
     // Adds a catalogue page, its downloads shown at its own foot.
-    template <typename CataloguePage> void show_catalogue_page(CataloguePage* page);
+    void show_catalogue_page(CataloguePage* page);
     // The Link to Blender page, its focus on a version's button where one is named.
     void build_link_page(const QString& focused_version);
     // A download that `page` asked for, its progress shown at the page's foot.
-    void download_for(SubPageFrame* page, const QString& filename, const QString& url);
+    void download_for(CataloguePage* page, const QString& filename, const QString& url);
     // Moves the window, then shrinks it, until its frame lies inside the
     // screen's free area; where it fits, it stays where it is.
     void keep_on_screen();

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/shared/DownloadStage.h"
 #include "app/shared/Outcome.h"
 #include "app/shared/System.h"
+#include "catalogue/DownloadStage.h"
 #include "catalogue/FileWriter.h"
 #include "catalogue/HandOff.h"
 #include "catalogue/Manifest.h"

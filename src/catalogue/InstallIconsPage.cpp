@@ -2,9 +2,9 @@
 
 #include "app/shared/NameButton.h"
 #include "app/shared/StyleSheet.h"
-#include "app/shared/WidgetBatches.h"
 #include "catalogue/FileUrl.h"
 #include "catalogue/ShownEntries.h"
+#include "catalogue/WidgetBatches.h"
 
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -12,12 +12,11 @@
 InstallIconsPage::InstallIconsPage(const std::optional<Manifest>& manifest,
                                    const QString& icons_url)
     // This page's title alone takes the plain label style.
-    : SubPageFrame(QStringLiteral("Install Icons Pack"), TitleStyle::plain,
-                   QStringLiteral("After the Icons Pack is downloaded, the installation process "
-                                  "for the Stream Deck app icons will begin automatically. The "
-                                  "Icons Pack will be saved in the Downloads folder."))
+    : CataloguePage(QStringLiteral("Install Icons Pack"), TitleStyle::plain,
+                    QStringLiteral("After the Icons Pack is downloaded, the installation process "
+                                   "for the Stream Deck app icons will begin automatically. The "
+                                   "Icons Pack will be saved in the Downloads folder."))
 {
-    add_download_bar();
     const std::vector<CatalogueEntry> packs =
         manifest ? manifest->icon_packs() : std::vector<CatalogueEntry>{};
     report_entries_not_shown(static_cast<qsizetype>(packs.size()));

@@ -1,21 +1,17 @@
 #pragma once
 
-#include "app/shared/SubPageFrame.h"
+#include "catalogue/CataloguePage.h"
 #include "catalogue/Manifest.h"
 
 #include <optional>
 
 // The Install Icons Pack page: one large button per icon pack of the icons
 // manifest, below the description.
-class InstallIconsPage : public SubPageFrame {
+class InstallIconsPage : public CataloguePage {
     Q_OBJECT
 
 public:
     // No data (the fetch failed) shows the header and description only.
     // File values resolve against `icons_url`.
     InstallIconsPage(const std::optional<Manifest>& manifest, const QString& icons_url);
-
-signals:
-    // A pack's file value and its download address, bound when the page was built.
-    void download_requested(const QString& filename, const QString& url);
 };

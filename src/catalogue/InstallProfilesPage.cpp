@@ -3,9 +3,9 @@
 #include "app/shared/HeadingLabel.h"
 #include "app/shared/NameButton.h"
 #include "app/shared/StyleSheet.h"
-#include "app/shared/WidgetBatches.h"
 #include "catalogue/FileUrl.h"
 #include "catalogue/ShownEntries.h"
+#include "catalogue/WidgetBatches.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -22,13 +22,12 @@ constexpr int narrowest_column = 150;
 
 InstallProfilesPage::InstallProfilesPage(const std::optional<Manifest>& manifest,
                                          const QString& profiles_url)
-    : SubPageFrame(QStringLiteral("Install Profiles"), TitleStyle::large,
-                   QStringLiteral("Install profiles that are compatible with the Vantorix Blender "
-                                  "plugin. After the profile is downloaded, the installation "
-                                  "process for the Stream Deck app profile will begin "
-                                  "automatically."))
+    : CataloguePage(QStringLiteral("Install Profiles"), TitleStyle::large,
+                    QStringLiteral("Install profiles that are compatible with the Vantorix Blender "
+                                   "plugin. After the profile is downloaded, the installation "
+                                   "process for the Stream Deck app profile will begin "
+                                   "automatically."))
 {
-    add_download_bar();
     auto* row = new QHBoxLayout;
     content()->addLayout(row, 1);
 

@@ -1,5 +1,5 @@
 #include "app/App.h"
-#include "app/shared/DownloadProgress.h"
+#include "catalogue/DownloadProgress.h"
 #include "support/Widgets.h"
 
 #include <QDir>

@@ -1,11 +1,14 @@
 #include "app/shared/NameButton.h"
 
-#include "app/shared/SubPageFrame.h"
-
 #include <QEvent>
 #include <QStyleOptionButton>
 #include <QStylePainter>
 #include <QTextLayout>
+
+QString as_button_text(QString name)
+{
+    return name.replace(u'&', QStringLiteral("&&"));
+}
 
 NameButton::NameButton(const QString& name, const QString& shown_before)
     : ActionButton(as_button_text(shown_before + name))

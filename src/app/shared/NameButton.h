@@ -2,9 +2,14 @@
 
 #include "app/shared/ActionButton.h"
 
+#include <QString>
 #include <QStringList>
 
 #include <vector>
+
+// A name from disk or a manifest as a button's text: shown as it stands, so an
+// "&" is not taken for a keyboard shortcut's mark.
+QString as_button_text(QString name);
 
 // A button that shows a name from disk or a manifest, exactly as it stands. A
 // name too long for one line wraps within the button, over three lines at

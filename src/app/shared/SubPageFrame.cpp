@@ -1,7 +1,6 @@
 #include "app/shared/SubPageFrame.h"
 
 #include "app/shared/ActionButton.h"
-#include "app/shared/DownloadProgress.h"
 #include "app/shared/HeadingLabel.h"
 #include "app/shared/StyleSheet.h"
 
@@ -30,11 +29,6 @@ public:
 };
 
 } // namespace
-
-QString as_button_text(QString name)
-{
-    return name.replace(u'&', QStringLiteral("&&"));
-}
 
 SubPageFrame::SubPageFrame(const QString& title, TitleStyle title_style, const QString& description)
     : layout(new QVBoxLayout(this)), body(new QVBoxLayout), content_column(new QVBoxLayout)
@@ -129,22 +123,7 @@ void SubPageFrame::mousePressEvent(QMouseEvent* event)
     QWidget::mousePressEvent(event);
 }
 
-void SubPageFrame::add_download_bar()
+void SubPageFrame::add_at_foot(QWidget* widget)
 {
-    if (progress)
-        return;
-    // At the foot, outside the scrolled part: always in view. Its room is kept
-    // while it is hidden, so that its coming and going never resizes anything.
-    progress = new DownloadProgress;
-    QSizePolicy policy = progress->sizePolicy();
-    policy.setRetainSizeWhenHidden(true);
-    progress->setSizePolicy(policy);
-    layout->addWidget(progress);
-}
-
-void SubPageFrame::show_download(const QString& file_name, qint64 received, qint64 total,
-                                 DownloadStage stage)
-{
-    if (progress)
-        progress->show_status(file_name, received, total, stage);
+    layout->addWidget(widget);
 }

@@ -1,4 +1,4 @@
-#include "app/shared/WidgetBatches.h"
+#include "catalogue/WidgetBatches.h"
 
 #include <QVBoxLayout>
 #include <QWidget>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/shared/DownloadStage.h"
+#include "catalogue/DownloadStage.h"
 
 #include <QProgressBar>
 

@@ -1,4 +1,4 @@
-#include "app/shared/DownloadProgress.h"
+#include "catalogue/DownloadProgress.h"
 
 #include <QLocale>
 

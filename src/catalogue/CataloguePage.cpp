@@ -1,0 +1,21 @@
+#include "catalogue/CataloguePage.h"
+
+#include "catalogue/DownloadProgress.h"
+
+CataloguePage::CataloguePage(const QString& title, TitleStyle title_style,
+                             const QString& description)
+    : SubPageFrame(title, title_style, description), progress(new DownloadProgress)
+{
+    // Its room is kept while it is hidden, so that its coming and going never
+    // resizes anything.
+    QSizePolicy policy = progress->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    progress->setSizePolicy(policy);
+    add_at_foot(progress);
+}
+
+void CataloguePage::show_download(const QString& file_name, qint64 received, qint64 total,
+                                  DownloadStage stage)
+{
+    progress->show_status(file_name, received, total, stage);
+}

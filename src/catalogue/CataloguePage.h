@@ -1,0 +1,27 @@
+#pragma once
+
+#include "app/shared/SubPageFrame.h"
+#include "catalogue/DownloadStage.h"
+
+class DownloadProgress;
+
+// A page of the catalogue: a sub-page whose buttons ask for downloads, with the
+// bar at its foot that shows how far the download it asked for has come.
+class CataloguePage : public SubPageFrame {
+    Q_OBJECT
+
+public:
+    CataloguePage(const QString& title, TitleStyle title_style, const QString& description);
+
+    // How far a download that this page asked for has come; its end hides the
+    // bar again.
+    void show_download(const QString& file_name, qint64 received, qint64 total,
+                       DownloadStage stage);
+
+signals:
+    // An entry's file value and its download address, bound when the page was built.
+    void download_requested(const QString& filename, const QString& url);
+
+private:
+    DownloadProgress* progress;
+};
