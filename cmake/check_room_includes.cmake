@@ -4,10 +4,10 @@ cmake_minimum_required(VERSION 3.25)
 # on the room's files; an include of a room that the room may not use fails
 # that build, with the file and the include named.
 #
-#   cmake -DSOURCE_DIR=<src> -DROOM=<room> [-DFOLDER=<folder>] -P check_room_includes.cmake
+#   cmake -DSOURCE_DIR=<src> -DROOM=<room> [-DFILES=<file>|<file>...] -P check_room_includes.cmake
 #
-# FOLDER, when given, is checked in the room's place against the room's row:
-# the folder of a room's tests.
+# FILES, when given, are checked in the room's place against the room's row:
+# the sources of one of the room's tests.
 #
 # Every include of ours is written from src/ in quotes ("catalogue/Manifest.h"),
 # so the folder it starts with names its room. Include folders cannot keep the
@@ -87,10 +87,8 @@ if(NOT DEFINED may_include_${room_key})
 endif()
 set(allowed ${may_include_${room_key}})
 
-if(DEFINED FOLDER)
-    # A room's tests: the folder's own files; a folder inside it is checked as its own.
-    cmake_path(SET FOLDER NORMALIZE "${FOLDER}")
-    file(GLOB files LIST_DIRECTORIES false "${FOLDER}/*.h" "${FOLDER}/*.cpp")
+if(DEFINED FILES)
+    string(REPLACE "|" ";" files "${FILES}")
 else()
     # Every file of the room, those of other systems too; a room inside this one
     # (app/shared inside app, the data part inside catalogue) is checked as its own.

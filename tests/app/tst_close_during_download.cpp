@@ -1,8 +1,8 @@
 #include "app/App.h"
-#include "support/CatalogueFixtures.h"
 #include "support/StdoutCapture.h"
 #include "support/TestServer.h"
 #include "support/Widgets.h"
+#include "support/WindowFixtures.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,9 +1,9 @@
 #include "app/App.h"
 #include "app/shared/NameButton.h"
-#include "support/CatalogueFixtures.h"
 #include "support/StdoutCapture.h"
 #include "support/TestServer.h"
 #include "support/Widgets.h"
+#include "support/WindowFixtures.h"
 
 #include <QDir>
 #include <QFile>

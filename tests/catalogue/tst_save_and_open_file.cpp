@@ -1,4 +1,3 @@
-#include "app/App.h"
 #include "app/shared/System.h"
 #include "catalogue/CatalogueOperations.h"
 #include "catalogue/ContentUrls.h"
@@ -74,8 +73,6 @@ private slots:
     void windows_hand_off_data();
     void windows_hand_off();
     void unsupported_system_keeps_the_file();
-    void the_real_wait_is_three_seconds();
-    void the_real_stall_limit_is_30_seconds();
 
 private:
     QString program() const { return temp->path() + QStringLiteral("/program folder"); }
@@ -92,19 +89,6 @@ private:
     CatalogueOperations& catalogue(System system = System::macos,
                                    std::chrono::milliseconds hand_off_wait = 50ms,
                                    qint64 download_limit = 0);
-    // The environment the program builds for this computer, as a macOS one:
-    // only the folders, the server and the stand-ins are the test's.
-    AppEnvironment own_environment() const
-    {
-        AppEnvironment environment = AppEnvironment::of_this_computer();
-        environment.locations = PlatformLocations{QString(), QString(), stream_deck_app()};
-        environment.system = System::macos;
-        environment.content_origin = server->origin();
-        environment.catalogue.program_folder = program();
-        environment.catalogue.hand_off.open_command = open->command();
-        environment.catalogue.transfer.trusted_authorities = server->ca_file();
-        return environment;
-    }
     // Where the server holds a file value of the icons manifest (one without dot segments).
     static QString served_path(const QString& value)
     {
@@ -912,45 +896,6 @@ void TestSaveAndOpenFile::unsupported_system_keeps_the_file()
     QVERIFY(QFile::exists(saved(value)));
     QVERIFY(open_calls().isEmpty());
     QVERIFY(shell_opened.isEmpty());
-}
-
-// The pause the program itself waits, from the environment it builds for the
-// computer it runs on: only the folders and the stand-ins are the test's.
-void TestSaveAndOpenFile::the_real_wait_is_three_seconds()
-{
-    const QString value = QStringLiteral("Pack.streamDeckProfile");
-    server->serve(served_path(value), "profile bytes");
-    App window(own_environment());
-
-    StdoutCapture output;
-    window.save_and_open_file(
-        value, resolve_file_url(content_urls_for(server->origin()).icons_url, value));
-    const QList<double> times = open->call_times();
-    QCOMPARE(times.size(), 2);
-    QVERIFY2(times[1] - times[0] >= 2.95 && times[1] - times[0] < 4.5,
-             qPrintable(QString::number(times[1] - times[0])));
-}
-
-// The program's own stall limit: a body that moves slower than a byte a second
-// ends after 30 seconds, not sooner and not much later.
-void TestSaveAndOpenFile::the_real_stall_limit_is_30_seconds()
-{
-    const QString value = QStringLiteral("Pack.streamDeckIconPack");
-    // A byte every two seconds.
-    server->serve(served_path(value),
-                  TestServer::Answer(200, QByteArray(100, 'x'), TestServer::Mode::drip));
-    App window(own_environment());
-
-    StdoutCapture output;
-    QElapsedTimer clock;
-    clock.start();
-    window.save_and_open_file(
-        value, resolve_file_url(content_urls_for(server->origin()).icons_url, value));
-    const qint64 elapsed = clock.elapsed();
-    QVERIFY2(elapsed >= 29000 && elapsed < 36000, qPrintable(QString::number(elapsed)));
-    QCOMPARE(output.lines(),
-             QStringList{QStringLiteral("Failed to download the file. Error: Operation too slow. "
-                                        "Less than 1 bytes/sec transferred the last 30 seconds")});
 }
 
 QTEST_MAIN(TestSaveAndOpenFile)

@@ -1,4 +1,3 @@
-#include "app/AppEnvironment.h"
 #include "catalogue/CatalogueOperations.h"
 #include "support/EnvironmentVariable.h"
 #include "support/StdoutCapture.h"
@@ -83,13 +82,12 @@ void TestSlowLookup::the_click_ends_at_the_connect_limit()
     QVERIFY(QDir(program.path()).isEmpty());
 }
 
-// The limit the program itself sets, from the environment it builds for the
-// computer it runs on: a lookup of 40 seconds ends the click at 30.
+// The limit the program itself sets, the catalogue's own default: a lookup of
+// 40 seconds ends the click at 30.
 void TestSlowLookup::the_program_s_own_connect_limit_is_30_seconds()
 {
     const EnvironmentVariable lookup_seconds("SLOW_LOOKUP_SECONDS", QStringLiteral("40"));
-    const std::chrono::seconds own_limit =
-        AppEnvironment::of_this_computer().catalogue.transfer.limits.connect_timeout;
+    const std::chrono::seconds own_limit = CatalogueSettings{}.transfer.limits.connect_timeout;
     StdoutCapture output;
     const auto [elapsed, longest_gap] = download_from_the_slow_name(own_limit, {});
     QVERIFY2(elapsed >= 29000 && elapsed < 34000, qPrintable(QString::number(elapsed)));

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "app/AppEnvironment.h"
 #include "catalogue/CatalogueOperations.h"
 #include "support/OpenStandIn.h"
 #include "support/TestServer.h"
@@ -32,10 +31,3 @@ inline constexpr std::chrono::seconds trickle_stall_limit{2};
 CatalogueSettings
 catalogue_settings(const TestServer& server, const QString& program_folder, const OpenStandIn& open,
                    std::chrono::milliseconds hand_off_wait = std::chrono::milliseconds(50));
-
-// A macOS App environment that fetches from `server`, saves into `program_folder`
-// and opens through `open`, with short waits.
-AppEnvironment
-catalogue_environment(const TestServer& server, const QString& program_folder,
-                      const OpenStandIn& open,
-                      std::chrono::milliseconds hand_off_wait = std::chrono::milliseconds(50));
