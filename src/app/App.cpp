@@ -153,11 +153,14 @@ void App::download_for(CataloguePage* asking_page, const QString& filename, cons
         return;
     // The page that asked shows the download's progress at its foot.
     const QPointer<CataloguePage> page(asking_page);
-    catalogue->save_and_open_file(filename, url, [page](const DownloadStatus& status) {
-        if (page)
-            page->show_download(status.file_name, status.progress.received, status.progress.total,
-                                status.stage);
-    });
+    catalogue->save_and_open_file(
+        filename, url,
+        [page](const DownloadStatus& status) {
+            if (page)
+                page->show_download(status.file_name, status.progress.received,
+                                    status.progress.total, status.stage);
+        },
+        [this](const QString& file_path) { return open_file(file_path); });
 }
 
 Outcome<> App::open_file(const QString& file_path)

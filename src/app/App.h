@@ -43,6 +43,8 @@ public:
 
     std::optional<Manifest> get_manifest(const QString& url);
     void save_and_open_file(const QString& filename, const QString& url);
+    // The end of a download's road: starts the Stream Deck app, waits, and
+    // opens the saved file with it.
     Outcome<> open_file(const QString& file_path);
 
 protected:

@@ -1,14 +1,11 @@
 #pragma once
 
 #include "app/PlatformLocations.h"
-#include "app/shared/Outcome.h"
 #include "app/shared/System.h"
 #include "catalogue/CatalogueOperations.h"
 
 #include <QString>
 
-#include <chrono>
-#include <functional>
 #include <optional>
 
 // What App takes from the computer it runs on. The program uses

@@ -131,7 +131,8 @@ std::optional<Manifest> CatalogueOperations::get_manifest(const QString& url)
 }
 
 void CatalogueOperations::save_and_open_file(const QString& filename, const QString& url,
-                                             const DownloadObserver& observer)
+                                             const DownloadObserver& observer,
+                                             const FileHandOff& open_with)
 {
     if (url.isEmpty()) {
         print_line(download_failed + u'"' + filename +
@@ -190,7 +191,8 @@ void CatalogueOperations::save_and_open_file(const QString& filename, const QStr
     }
     print_line(QStringLiteral("File successfully downloaded and saved as ") + local_file);
     report({}, DownloadStage::handing_over);
-    if (const Outcome<> handed_over = open_file(local_file); !handed_over)
+    const Outcome<> handed_over = open_with ? open_with(local_file) : open_file(local_file);
+    if (!handed_over)
         print_line(download_failed + handed_over.reason());
 }
 

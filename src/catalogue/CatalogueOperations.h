@@ -38,6 +38,9 @@ struct DownloadStatus {
     DownloadStage stage = DownloadStage::receiving;
 };
 using DownloadObserver = std::function<void(const DownloadStatus&)>;
+// Hands a saved file to the Stream Deck app, as CatalogueOperations::open_file
+// does; the window hands it through its own open_file.
+using FileHandOff = std::function<Outcome<>(const QString& file_path)>;
 
 // The catalogue's work, free of widgets: manifests from the content server,
 // downloads, and the hand-off to the Stream Deck app. Each operation prints its
@@ -53,10 +56,12 @@ public:
     std::optional<Manifest> get_manifest(const QString& url);
 
     // Downloads `url` into the download folder under the file value's last
-    // component, then hands the file to the Stream Deck app. `observer` hears
-    // how far the download has come.
+    // component, then hands the file to the Stream Deck app through `open_with`,
+    // or open_file() when none is given. `observer` hears how far the download
+    // has come.
     void save_and_open_file(const QString& filename, const QString& url,
-                            const DownloadObserver& observer = {});
+                            const DownloadObserver& observer = {},
+                            const FileHandOff& open_with = {});
 
     // Starts the Stream Deck app, waits, and opens `file_path` with it.
     Outcome<> open_file(const QString& file_path);

@@ -139,28 +139,6 @@ std::vector<CatalogueEntry> entries_of(const std::vector<Node>& nodes, const Nod
     return entries;
 }
 
-void write_json(const std::vector<Node>& nodes, const Node& node, std::string& text)
-{
-    switch (node.kind) {
-    case Node::Kind::string:
-        text += Json(node.text.toStdString()).dump();
-        return;
-    case Node::Kind::other:
-        text += "null";
-        return;
-    case Node::Kind::object:
-        text += '{';
-        for (const auto& [name, index] : node.members) {
-            if (text.back() != '{')
-                text += ',';
-            text += Json(name.toStdString()).dump() + ':';
-            write_json(nodes, nodes[static_cast<std::size_t>(index)], text);
-        }
-        text += '}';
-        return;
-    }
-}
-
 } // namespace
 
 Manifest::Manifest(std::shared_ptr<const Value> parsed) : value(std::move(parsed)) {}
@@ -201,11 +179,4 @@ std::vector<ProfileCategory> Manifest::profile_categories() const
 std::vector<CatalogueEntry> Manifest::icon_packs() const
 {
     return entries_of(value->nodes, value->nodes.front());
-}
-
-QString Manifest::json_text() const
-{
-    std::string text;
-    write_json(value->nodes, value->nodes.front(), text);
-    return QString::fromStdString(text);
 }

@@ -37,11 +37,6 @@ public:
     std::vector<ProfileCategory> profile_categories() const;
     std::vector<CatalogueEntry> icon_packs() const;
 
-    // The value as compact JSON text, members in document order: objects and
-    // strings as they stand, a value of any other kind (which no page reads)
-    // as null.
-    QString json_text() const;
-
     // The parsed text; Manifest.cpp alone knows its shape.
     struct Value;
 

@@ -34,10 +34,10 @@ QList<QNetworkProxy> system_proxies_for(const QUrl& url);
 //
 // Qt's lookup cannot be bounded or cancelled (automatic detection can take
 // seconds on Windows, a PAC script runs without limit on macOS), so it runs on
-// one lookup thread of its own while the caller waits in a OperationWait that a
+// one lookup thread of its own while the caller waits in an OperationWait that a
 // close request ends; no value then. One lookup runs at a time: a stuck one is
 // waited for rather than joined by another, and the program's exit does not
-// wait for it (see lookup_still_running()).
+// wait for it (proxy_lookup_still_running()).
 std::optional<QList<ProxyRoute>> proxy_routes_for(const QString& url,
                                                   const SystemProxyQuery& query);
 

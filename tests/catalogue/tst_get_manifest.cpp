@@ -107,7 +107,8 @@ void TestGetManifest::success_keeps_member_order_and_sends_the_headers()
     StdoutCapture output;
     const auto manifest = catalogue().get_manifest(url);
     QVERIFY(manifest);
-    QCOMPARE(manifest->json_text(), QStringLiteral(R"({"Zulu":{"A":{}},"Alpha":{},"Mike":{}})"));
+    QCOMPARE(profiles_as_json(*manifest),
+             QStringLiteral(R"({"Zulu":{"A":{}},"Alpha":{},"Mike":{}})"));
     QVERIFY(output.lines().isEmpty());
 
     const auto requests = server->requests();
@@ -153,7 +154,7 @@ void TestGetManifest::answer_framings()
     StdoutCapture output;
     const auto manifest = catalogue().get_manifest(url);
     QVERIFY2(manifest, qPrintable(output.lines().join(u'\n')));
-    QCOMPARE(manifest->json_text(), QString::fromUtf8(body).remove(u' '));
+    QCOMPARE(profiles_as_json(*manifest), QString::fromUtf8(body).remove(u' '));
 }
 
 void TestGetManifest::an_answer_that_keeps_coming_is_waited_for()
@@ -174,7 +175,7 @@ void TestGetManifest::an_answer_that_keeps_coming_is_waited_for()
     clock.start();
     const auto manifest = trickle_tolerant.get_manifest(url);
     QVERIFY2(manifest, qPrintable(output.lines().join(u'\n')));
-    QVERIFY(manifest->json_text().contains(QStringLiteral("Category")));
+    QVERIFY(profiles_as_json(*manifest).contains(QStringLiteral("Category")));
     QVERIFY(clock.elapsed() > 3000);
 }
 
@@ -199,7 +200,7 @@ void TestGetManifest::redirect_within_https_is_followed()
 
     const auto manifest = catalogue().get_manifest(url);
     QVERIFY(manifest);
-    QCOMPARE(manifest->json_text(), QStringLiteral(R"({"Moved":{}})"));
+    QCOMPARE(profiles_as_json(*manifest), QStringLiteral(R"({"Moved":{}})"));
     QStringList fetched;
     for (const auto& request : server->requests())
         fetched << request.path;
@@ -410,7 +411,7 @@ void TestGetManifest::the_system_proxy_is_used()
         return;
     }
     QVERIFY2(manifest, qPrintable(output.lines().join(u'\n')));
-    QCOMPARE(manifest->json_text(), QStringLiteral(R"({"Through the proxy":{}})"));
+    QCOMPARE(profiles_as_json(*manifest), QStringLiteral(R"({"Through the proxy":{}})"));
 
     // The proxy was asked for a tunnel to the server, and the request went through it.
     const QString server_address = QUrl(server->origin()).authority();
@@ -533,7 +534,7 @@ void TestGetManifest::proxies_are_tried_in_the_systems_order()
     CatalogueOperations& operations_with_pac = catalogue(pac_answer);
     const auto manifest = operations_with_pac.get_manifest(url);
     QVERIFY2(manifest, qPrintable(output.lines().join(u'\n')));
-    QCOMPARE(manifest->json_text(), QStringLiteral(R"({"Through the second proxy":{}})"));
+    QCOMPARE(profiles_as_json(*manifest), QStringLiteral(R"({"Through the second proxy":{}})"));
     QStringList tunnels;
     for (const auto& request : server->proxy_requests())
         tunnels << request.path;

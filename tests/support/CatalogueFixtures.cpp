@@ -1,5 +1,19 @@
 #include "support/CatalogueFixtures.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace {
+
+// A string as JSON writes it, quoted and escaped.
+QString json_string(const QString& text)
+{
+    const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(array.mid(1, array.size() - 2));
+}
+
+} // namespace
+
 TransferSettings test_transfer_settings(const TestServer& server)
 {
     TransferSettings settings;
@@ -19,4 +33,22 @@ CatalogueSettings catalogue_settings(const TestServer& server, const QString& pr
     settings.hand_off.wait = hand_off_wait;
     settings.transfer = test_transfer_settings(server);
     return settings;
+}
+
+QString profiles_as_json(const Manifest& manifest)
+{
+    QStringList categories;
+    for (const ProfileCategory& category : manifest.profile_categories()) {
+        QStringList device_types;
+        for (const DeviceType& device_type : category.device_types) {
+            QStringList profiles;
+            for (const CatalogueEntry& profile : device_type.profiles)
+                profiles << json_string(profile.name) + u':' + json_string(profile.file);
+            device_types << json_string(device_type.label) + QStringLiteral(":{") +
+                                profiles.join(u',') + u'}';
+        }
+        categories << json_string(category.title) + QStringLiteral(":{") + device_types.join(u',') +
+                          u'}';
+    }
+    return u'{' + categories.join(u',') + u'}';
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalogue/CatalogueOperations.h"
+#include "catalogue/Manifest.h"
 #include "support/OpenStandIn.h"
 #include "support/TestServer.h"
 
@@ -31,3 +32,8 @@ inline constexpr std::chrono::seconds trickle_stall_limit{2};
 CatalogueSettings
 catalogue_settings(const TestServer& server, const QString& program_folder, const OpenStandIn& open,
                    std::chrono::milliseconds hand_off_wait = std::chrono::milliseconds(50));
+
+// What the Install Profiles page reads of a manifest, written back as compact
+// JSON text in the order the page shows it: a category's device types, a device
+// type's profiles and their file values.
+QString profiles_as_json(const Manifest& manifest);

@@ -17,6 +17,12 @@
 // One operation at a time: while a wait runs, the program's operations do
 // nothing (running() tells them), whatever asks for them: a click that got
 // through, an accessibility action, a timer.
+//
+// The class holds two jobs. An object is one wait: run() until finish();
+// pause() is such a wait that a timer finishes. Its static side is the program's own state, which
+// every wait shares: the one-operation gate (running()) and the closing flag (closing(),
+// request_close()). They live together because each wait opens and closes the
+// gate, and a close request must reach every wait that runs.
 class OperationWait : public QObject {
     Q_OBJECT
 
