@@ -1,51 +1,49 @@
 #!/usr/bin/env python3
 """A 512 MiB download with the window shown and its bar painting, against curl
-writing and flushing the same file, both from OpenSSL's s_server on loopback,
-fast enough not to set the pace. Prints one Markdown table row.
+writing and flushing the same file, both from the tests' HTTPS content server
+(tests/support/content_server.py) on loopback, which sends the file with its
+length. Prints one Markdown table row.
 
 Usage: download_shown.py BUILD_FOLDER"""
+import base64
+import json
 import os
-import socket
+import ssl
 import statistics
 import subprocess
 import sys
 import tempfile
-import time
+import urllib.request
 
 from reference import curl_download
 
+root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+server_script = os.path.join(root, "tests", "support", "content_server.py")
 build = os.path.abspath(sys.argv[1])
 bench = os.path.join(build, "bench", "vantorix-bench")
 environment = dict(os.environ, QT_QPA_PLATFORM="offscreen")
 size = 512 * 1024 * 1024
 
 
-def free_port():
-    with socket.socket() as probe:
-        probe.bind(("127.0.0.1", 0))
-        return probe.getsockname()[1]
+def post_route(origin, ca, route):
+    context = ssl.create_default_context(cafile=ca)
+    request = urllib.request.Request(origin + "/__routes__", data=json.dumps(route).encode())
+    urllib.request.urlopen(request, context=context).read()
 
 
 def main():
     work = tempfile.mkdtemp()
-    served = os.path.join(work, "served")
-    icons = os.path.join(served, "attachments", "icons")
-    os.makedirs(icons)
-    with open(os.path.join(icons, "manifest.json"), "w") as manifest:
-        manifest.write('{"Big Pack": "big.streamDeckIconPack"}')
-    with open(os.path.join(icons, "big.streamDeckIconPack"), "wb") as big:
-        big.truncate(size)
-    cert, key = os.path.join(work, "cert.pem"), os.path.join(work, "key.pem")
-    subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1",
-                    "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1",
-                    "-keyout", key, "-out", cert], check=True, capture_output=True)
-    port = free_port()
-    server = subprocess.Popen(["openssl", "s_server", "-accept", f"127.0.0.1:{port}", "-cert", cert,
-                               "-key", key, "-WWW", "-quiet"], cwd=served,
-                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    time.sleep(1)
-    origin = f"https://127.0.0.1:{port}"
+    server = os.path.join(work, "server")
+    subprocess.run([sys.executable, server_script, "start", server], check=True)
     try:
+        with open(os.path.join(server, "server.json")) as f:
+            origin = f"https://127.0.0.1:{json.load(f)['https']}"
+        cert = os.path.join(server, "ca.pem")
+        manifest = b'{"Big Pack": "big.streamDeckIconPack"}'
+        post_route(origin, cert, {"path": "/attachments/icons/manifest.json", "status": 200,
+                                  "body_base64": base64.b64encode(manifest).decode()})
+        post_route(origin, cert, {"path": "/attachments/icons/big.streamDeckIconPack",
+                                  "mode": "generated", "size": size})
         big = origin + "/attachments/icons/big.streamDeckIconPack"
         curl_target = os.path.join(work, "curl.bin")
 
@@ -68,8 +66,7 @@ def main():
               f"{statistics.median(paints)} paint events | curl -o, file flushed "
               f"{mib / curl:.0f} MiB/s | {app / curl:.2f}x the time | within 1.05x |")
     finally:
-        server.terminate()
-        server.wait()
+        subprocess.run([sys.executable, server_script, "stop", server])
 
 
 if __name__ == "__main__":

@@ -12,6 +12,6 @@ cmake --build build/bench
 
 python3 bench/bench.py build/bench
 
-# The download with the window shown, from OpenSSL's s_server, against curl + flush.
-command -v openssl >/dev/null || DEBIAN_FRONTEND=noninteractive apt-get install -y -qq openssl >/dev/null
+# The download with the window shown, from the tests' content server, against
+# curl + flush.
 python3 bench/download_shown.py build/bench
