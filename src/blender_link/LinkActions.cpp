@@ -1,8 +1,8 @@
 #include "blender_link/LinkActions.h"
 
 #include "app/shared/Diagnostics.h"
-#include "blender_link/DirectoryLink.h"
 #include "app/shared/FsPath.h"
+#include "blender_link/DirectoryLink.h"
 
 namespace fs = std::filesystem;
 
