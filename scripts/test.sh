@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test. It compiles the Windows-only sources
+# Builds everything and runs every test. It checks that our C++ sources follow
+# .clang-format; compiles the Windows-only sources
 # with mingw-w64, so that a mistake there shows here; validates the GitHub
 # Actions workflow and tests the package checks it runs; builds the program and
 # the tests with clang; runs each fuzzer for a
@@ -10,6 +11,10 @@ cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
 jobs=$(nproc)
+
+echo "== Check the formatting of our C++ sources"
+find src tests bench tools fuzz \( -name '*.cpp' -o -name '*.h' -o -name '*.mm' \) -print0 |
+    xargs -0 clang-format --dry-run --Werror
 
 echo "== Compile the Windows-only sources with mingw-w64"
 scripts/check-windows-sources.sh
