@@ -6,19 +6,16 @@ import json
 import os
 import platform
 import shutil
-import ssl
 import statistics
 import subprocess
 import sys
 import tempfile
 import time
-import urllib.request
 
 from reference import curl_download
+from served import post_route, start_content_server
 
 build = os.path.abspath(sys.argv[1])
-root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-server_script = os.path.join(root, "tests", "support", "content_server.py")
 bench = os.path.join(build, "bench", "vantorix-bench")
 floor = os.path.join(build, "bench", "bench-floor")
 environment = dict(os.environ, QT_QPA_PLATFORM="offscreen")
@@ -48,12 +45,6 @@ def startup_medians(first, second, runs=41):
     return statistics.median(times[0]), statistics.median(times[1])
 
 
-def post_route(origin, ca, route):
-    context = ssl.create_default_context(cafile=ca)
-    request = urllib.request.Request(origin + "/__routes__", data=json.dumps(route).encode())
-    urllib.request.urlopen(request, context=context).read()
-
-
 def profiles_manifest(count):
     """Two categories of five device types, count profiles in all."""
     per_device = count // 10
@@ -70,13 +61,8 @@ def peak_rss_kib(command):
 
 def main():
     work = tempfile.mkdtemp()
-    server = os.path.join(work, "server")
-    subprocess.run([sys.executable, server_script, "start", server], check=True)
+    origin, ca, stop_server = start_content_server(work)
     try:
-        with open(os.path.join(server, "server.json")) as f:
-            origin = f"https://127.0.0.1:{json.load(f)['https']}"
-        ca = os.path.join(server, "ca.pem")
-
         # 1. Start-up against the floor.
         program, floor_time = startup_medians([bench, "startup"], [floor])
         rows.append(("Start-up to the painted Home page", f"{program * 1000:.1f} ms",
@@ -207,7 +193,7 @@ def main():
                      f"{float(out.split()[1]):.1f} KiB", "100 round trips", "",
                      "pages are kept by design"))
     finally:
-        subprocess.run([sys.executable, server_script, "stop", server])
+        stop_server()
         shutil.rmtree(work, ignore_errors=True)
 
     print(f"Machine: {platform.machine()}, {os.cpu_count()} cores, {platform.platform()}")

@@ -6,39 +6,26 @@ length. Prints one Markdown table row.
 
 Usage: download_shown.py BUILD_FOLDER"""
 import base64
-import json
 import os
-import ssl
+import shutil
 import statistics
 import subprocess
 import sys
 import tempfile
-import urllib.request
 
 from reference import curl_download
+from served import post_route, start_content_server
 
-root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-server_script = os.path.join(root, "tests", "support", "content_server.py")
 build = os.path.abspath(sys.argv[1])
 bench = os.path.join(build, "bench", "vantorix-bench")
 environment = dict(os.environ, QT_QPA_PLATFORM="offscreen")
 size = 512 * 1024 * 1024
 
 
-def post_route(origin, ca, route):
-    context = ssl.create_default_context(cafile=ca)
-    request = urllib.request.Request(origin + "/__routes__", data=json.dumps(route).encode())
-    urllib.request.urlopen(request, context=context).read()
-
-
 def main():
     work = tempfile.mkdtemp()
-    server = os.path.join(work, "server")
-    subprocess.run([sys.executable, server_script, "start", server], check=True)
+    origin, cert, stop_server = start_content_server(work)
     try:
-        with open(os.path.join(server, "server.json")) as f:
-            origin = f"https://127.0.0.1:{json.load(f)['https']}"
-        cert = os.path.join(server, "ca.pem")
         manifest = b'{"Big Pack": "big.streamDeckIconPack"}'
         post_route(origin, cert, {"path": "/attachments/icons/manifest.json", "status": 200,
                                   "body_base64": base64.b64encode(manifest).decode()})
@@ -66,7 +53,8 @@ def main():
               f"{statistics.median(paints)} paint events | curl -o, file flushed "
               f"{mib / curl:.0f} MiB/s | {app / curl:.2f}x the time | within 1.05x |")
     finally:
-        subprocess.run([sys.executable, server_script, "stop", server])
+        stop_server()
+        shutil.rmtree(work, ignore_errors=True)
 
 
 if __name__ == "__main__":
