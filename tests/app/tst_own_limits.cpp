@@ -5,7 +5,6 @@
 #include "support/StdoutCapture.h"
 #include "support/TestServer.h"
 
-#include <QDir>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -26,7 +25,8 @@ private slots:
     void the_real_stall_limit_is_30_seconds();
 
 private:
-    QString program() const { return temp->path() + QStringLiteral("/program folder"); }
+    // The program's folder, where downloads go, holds the "open" stand-in too.
+    QString program() const { return temp->path(); }
     // The environment the program builds for this computer, as a macOS one:
     // only the folders, the server and the stand-ins are the test's.
     AppEnvironment own_environment() const
@@ -55,8 +55,7 @@ void TestOwnLimits::init()
 {
     temp = std::make_unique<QTemporaryDir>();
     QVERIFY(temp->isValid());
-    QVERIFY(QDir().mkpath(program()));
-    open = std::make_unique<OpenStandIn>(temp->path());
+    open = std::make_unique<OpenStandIn>(program());
     server = std::make_unique<TestServer>();
     QVERIFY2(server->ready(), "the content server fixture is not running");
 }
