@@ -16,6 +16,7 @@ from reference import curl_download
 from served import post_route, start_content_server
 
 build = os.path.abspath(sys.argv[1])
+root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 bench = os.path.join(build, "bench", "vantorix-bench")
 floor = os.path.join(build, "bench", "bench-floor")
 environment = dict(os.environ, QT_QPA_PLATFORM="offscreen")
