@@ -6,6 +6,7 @@
 #include "app/shared/StyleSheet.h"
 #include "blender_link/LinkToBlenderPage.h"
 #include "catalogue/CatalogueOperations.h"
+#include "catalogue/CataloguePage.h"
 #include "catalogue/InstallIconsPage.h"
 #include "catalogue/InstallProfilesPage.h"
 
