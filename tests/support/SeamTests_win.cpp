@@ -332,9 +332,14 @@ int main(int argc, char** argv)
     const std::wstring child = seam_tests::environment(seam_tests::child_variable);
     if (!child.empty()) {
         const std::wstring argument = seam_tests::environment(seam_tests::argument_variable);
-        for (const auto& [name, run] : seam_tests::children())
-            if (seam_tests::widened(name.c_str()) == child)
-                return run(argument);
+        try {
+            for (const auto& [name, run] : seam_tests::children())
+                if (seam_tests::widened(name.c_str()) == child)
+                    return run(argument);
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "%s\n", error.what());
+            return 126;
+        }
         return 127;
     }
     return run_rows(argc > 1 ? argv[1] : "");
