@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test. It compiles the Windows-only sources
-# with mingw-w64, so that a mistake there shows here; validates the GitHub
+# with mingw-w64, so that a mistake there shows here, and runs the Windows
+# seams' own tests under Wine; validates the GitHub
 # Actions workflow and tests the package checks it runs; builds the program and
 # the tests with clang; runs each fuzzer for a
 # bounded time; runs every test, packs the program and checks the archive; and
@@ -13,6 +14,9 @@ jobs=$(nproc)
 
 echo "== Compile the Windows-only sources with mingw-w64"
 scripts/check-windows-sources.sh
+
+echo "== Test the Windows seams, built with mingw-w64, under Wine"
+scripts/test-windows-seams.sh
 
 echo "== Validate the GitHub Actions workflow"
 scripts/lint-workflow.sh

@@ -48,17 +48,17 @@ void ignores_the_environment(std::optional<fs::path> (*folder)(), const wchar_t*
               (after ? utf8(after->native()) : std::string("nothing")));
 }
 
-[[maybe_unused]] const int account_folders_table = add_table(
-    "known folders",
-    {
-        {"the Roaming AppData folder", Needs::nothing,
-         [] { expect_folder(account_folders::roaming_app_data(), L"APPDATA"); }},
-        {"the profile folder", Needs::nothing,
-         [] { expect_folder(account_folders::home(), L"USERPROFILE"); }},
-        {"the Roaming AppData folder, APPDATA changed", Needs::nothing,
-         [] { ignores_the_environment(account_folders::roaming_app_data, L"APPDATA"); }},
-        {"the profile folder, USERPROFILE changed", Needs::nothing,
-         [] { ignores_the_environment(account_folders::home, L"USERPROFILE"); }},
-    });
+[[maybe_unused]] const int account_folders_table =
+    add_table("known folders",
+              {
+                  {"the Roaming AppData folder", Needs::nothing,
+                   [] { expect_folder(account_folders::roaming_app_data(), L"APPDATA"); }},
+                  {"the profile folder", Needs::nothing,
+                   [] { expect_folder(account_folders::home(), L"USERPROFILE"); }},
+                  {"the Roaming AppData folder, APPDATA changed", Needs::nothing,
+                   [] { ignores_the_environment(account_folders::roaming_app_data, L"APPDATA"); }},
+                  {"the profile folder, USERPROFILE changed", Needs::nothing,
+                   [] { ignores_the_environment(account_folders::home, L"USERPROFILE"); }},
+              });
 
 } // namespace

@@ -72,9 +72,9 @@ int console_host(const std::wstring& result)
     options.creation_flags = DETACHED_PROCESS;
     ChildProcess printer("print line", L"", options);
     const std::optional<std::uint32_t> code = printer.wait(20000);
-    const HANDLE screen = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                      0, nullptr);
+    const HANDLE screen =
+        CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
     CONSOLE_SCREEN_BUFFER_INFO info{};
     if (screen == INVALID_HANDLE_VALUE || !GetConsoleScreenBufferInfo(screen, &info))
         return 90;
@@ -105,10 +105,12 @@ void console_gets_the_characters()
     ChildProcess host("console host", result.native(), options);
     const std::optional<std::uint32_t> code = host.wait(30000);
     check(code == std::optional<std::uint32_t>(0),
-          "the console's host ended with " + (code ? std::to_string(*code) : std::string("nothing")));
+          "the console's host ended with " +
+              (code ? std::to_string(*code) : std::string("nothing")));
     const std::optional<std::string> screen = read_file(result);
     check(screen.has_value(), "the console's screen was not read");
-    check(screen->find(line_in_utf8.substr(0, line_in_utf8.size() - 1)) != std::string::npos, "the console shows \"" + *screen + "\"");
+    check(screen->find(line_in_utf8.substr(0, line_in_utf8.size() - 1)) != std::string::npos,
+          "the console shows \"" + *screen + "\"");
 }
 
 [[maybe_unused]] const int console_table = add_table(

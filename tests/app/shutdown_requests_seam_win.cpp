@@ -89,11 +89,10 @@ void keys_stay_the_shells()
           "with the listener the program " + described(listening));
 }
 
-[[maybe_unused]] const int shutdown_requests_table = add_table(
-    "end requests",
-    {
-        {"Ctrl+C and Ctrl+Break not the program's once attached", Needs::console,
-         keys_stay_the_shells},
-    });
+[[maybe_unused]] const int shutdown_requests_table =
+    add_table("end requests", {
+                                  {"Ctrl+C and Ctrl+Break not the program's once attached",
+                                   Needs::console, keys_stay_the_shells},
+                              });
 
 } // namespace

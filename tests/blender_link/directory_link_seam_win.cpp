@@ -12,7 +12,10 @@ namespace {
 enum class Kind { symbolic_link, junction };
 
 struct Forced {
-    explicit Forced(Kind kind) { directory_link::set_force_junction_for_tests(kind == Kind::junction); }
+    explicit Forced(Kind kind)
+    {
+        directory_link::set_force_junction_for_tests(kind == Kind::junction);
+    }
     ~Forced() { directory_link::set_force_junction_for_tests(false); }
 };
 
@@ -41,7 +44,8 @@ void creates(Kind kind)
     const LinkedAddon addon(kind);
     check(directory_link::is_link(addon.link), "is_link() does not see the link");
     const std::optional<std::string> through = read_file(addon.link / L"__init__.py");
-    check(through == std::optional<std::string>("add-on"), "the add-on is not readable through the link");
+    check(through == std::optional<std::string>("add-on"),
+          "the add-on is not readable through the link");
 }
 
 void reads_back(Kind kind)
@@ -94,7 +98,8 @@ void remove_spares_a_real_folder()
     "directory links",
     {
         {"a symbolic link created", Needs::symbolic_links, [] { creates(Kind::symbolic_link); }},
-        {"a symbolic link read back", Needs::symbolic_links, [] { reads_back(Kind::symbolic_link); }},
+        {"a symbolic link read back", Needs::symbolic_links,
+         [] { reads_back(Kind::symbolic_link); }},
         {"a symbolic link removed, its target kept", Needs::symbolic_links,
          [] { removes(Kind::symbolic_link); }},
         {"a symbolic link refused over a folder", Needs::symbolic_links,

@@ -56,11 +56,11 @@ void reports_a_missing_file()
                      : std::string("no error")));
 }
 
-[[maybe_unused]] const int shell_open_table = add_table(
-    "shell hand-off",
-    {
-        {"a program started by its path", Needs::nothing, starts_a_program_by_its_path},
-        {"a missing file's own error", Needs::nothing, reports_a_missing_file},
-    });
+[[maybe_unused]] const int shell_open_table =
+    add_table("shell hand-off",
+              {
+                  {"a program started by its path", Needs::nothing, starts_a_program_by_its_path},
+                  {"a missing file's own error", Needs::nothing, reports_a_missing_file},
+              });
 
 } // namespace

@@ -55,7 +55,7 @@ const char* what_wine_lacks(Needs needs)
     case Needs::posix_rename:
         return "Wine has no FileRenameInfoEx (error 87): only the classic rename runs";
     case Needs::console:
-        return "Wine has no console window whose screen a test can read back";
+        return "a new console under Wine has no screen to read back and passes on no Ctrl+C";
     }
     return "unknown need";
 }
