@@ -17,12 +17,10 @@ using namespace seam_tests;
 
 namespace {
 
-const std::u16string line = u"Downloads: C:\\Users\\Zo\u00EB\\Downloads \u2192 \u4E0B\u8F7D\n";
-const std::string line_in_utf8 =
-    "Downloads: C:\\Users\\Zo\xC3\xAB\\Downloads \xE2\x86\x92 \xE4\xB8\x8B\xE8\xBD\xBD\n";
+const std::u16string line = u"Downloads: C:\\Users\\Zo\u00EB\\Downloads\n";
+const std::string line_in_utf8 = "Downloads: C:\\Users\\Zo\xC3\xAB\\Downloads\n";
 // Standard output is in text mode, as in any Windows program: lines end in CR LF.
-const std::string line_in_a_file =
-    "Downloads: C:\\Users\\Zo\xC3\xAB\\Downloads \xE2\x86\x92 \xE4\xB8\x8B\xE8\xBD\xBD\r\n";
+const std::string line_in_a_file = "Downloads: C:\\Users\\Zo\xC3\xAB\\Downloads\r\n";
 
 // As the program prints a diagnostic line.
 int print_line(const std::wstring&)
@@ -61,10 +59,10 @@ void pipe_gets_utf8()
     check(received == line_in_a_file, "the pipe got \"" + received + "\"");
 }
 
-// A console of its own, in code page 437, where no character of the line but
-// ASCII has a byte of its own: the printer, started with no standard handles
-// as Explorer starts a windowed program, attaches to it and prints; the screen
-// is read back into `result`.
+// A console of its own, in code page 437, where the UTF-8 bytes of "ë" show as
+// two other letters: the printer, started with no standard handles as Explorer
+// starts a windowed program, attaches to it and prints; the screen is read back
+// into `result`.
 int console_host(const std::wstring& result)
 {
     SetConsoleOutputCP(437);

@@ -53,7 +53,8 @@ const char* what_wine_lacks(Needs needs)
     case Needs::junctions:
         return "Wine sets no junctions (FSCTL_SET_REPARSE_POINT fails with error 50)";
     case Needs::posix_rename:
-        return "Wine has no FileRenameInfoEx (error 87): only the classic rename runs";
+        return "Wine has no FileRenameInfoEx: the classic rename runs, which a copy held open "
+               "refuses (error 5)";
     case Needs::console:
         return "a new console under Wine has no screen to read back and passes on no Ctrl+C";
     }
