@@ -41,11 +41,6 @@ $roaming_id = [Guid]'3EB685DB-65F9-4CF6-A03A-E3EF65729F3D' # FOLDERID_RoamingApp
 $account_roaming = [Environment]::GetFolderPath([Environment+SpecialFolder]::ApplicationData)
 $letters = "Zo$([char]0x00EB)"
 $roaming = Join-Path ([System.IO.Path]::GetTempPath()) "$letters roaming $PID"
-New-Item -ItemType Directory -Force -Path $roaming | Out-Null
-$moved = [Vantorix.KnownFolders]::SHSetKnownFolderPath([ref] $roaming_id, 0, [IntPtr]::Zero, $roaming)
-if ($moved -ne 0) { throw ("could not move the Roaming folder: HRESULT 0x{0:X8}" -f $moved) }
-$blender = Join-Path $roaming 'Blender Foundation\Blender'
-New-Item -ItemType Directory -Force -Path (Join-Path $blender '4.2') | Out-Null
 
 function Find-Named($parent, [string] $name, $type, [string] $scope = 'Descendants') {
     $conditions = [System.Windows.Automation.Condition[]] @(
@@ -115,6 +110,11 @@ function Encoded([string] $command) {
 }
 
 try {
+    New-Item -ItemType Directory -Force -Path (Join-Path $roaming 'Blender Foundation\Blender\4.2') |
+        Out-Null
+    $moved = [Vantorix.KnownFolders]::SHSetKnownFolderPath([ref] $roaming_id, 0, [IntPtr]::Zero, $roaming)
+    if ($moved -ne 0) { throw ("could not move the Roaming folder: HRESULT 0x{0:X8}" -f $moved) }
+
     $cmd_output = Join-Path $work 'cmd.txt'
     Test-Way 'cmd: program > file' 'cmd.exe' @('/d', '/c', "`"`"$program`" > `"$cmd_output`"`"") `
         $cmd_output -Letters
@@ -154,5 +154,5 @@ cmd /c `"vantorix-blender-components.exe > diagnostics.txt`"")) $via_cmd -Letter
 } finally {
     [Vantorix.KnownFolders]::SHSetKnownFolderPath([ref] $roaming_id, 0, [IntPtr]::Zero,
         $account_roaming) | Out-Null
-    Remove-Item -Recurse -Force $roaming
+    Remove-Item -Recurse -Force $roaming -ErrorAction SilentlyContinue
 }
