@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-base-private-dev libgl-dev nlohmann-json3-dev libcurl4-openssl-dev zlib1g-dev
-    g++-mingw-w64-x86-64
+    g++-mingw-w64-x86-64 wine
     clang libclang-rt-dev clang-format
     xvfb xauth fonts-dejavu-core openbox x11-utils
     openssl python3

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test. It checks that our C++ sources follow
 # .clang-format; compiles the Windows-only sources
-# with mingw-w64, so that a mistake there shows here; validates the GitHub
+# with mingw-w64, so that a mistake there shows here, and runs the Windows
+# seams' own tests under Wine; validates the GitHub
 # Actions workflow and tests the package checks it runs; builds the program and
 # the tests with clang; runs each fuzzer for a
 # bounded time; runs every test, packs the program and checks the archive; and
@@ -18,6 +19,9 @@ find src tests bench tools fuzz \( -name '*.cpp' -o -name '*.h' -o -name '*.mm' 
 
 echo "== Compile the Windows-only sources with mingw-w64"
 scripts/check-windows-sources.sh
+
+echo "== Test the Windows seams, built with mingw-w64, under Wine"
+scripts/test-windows-seams.sh
 
 echo "== Validate the GitHub Actions workflow"
 scripts/lint-workflow.sh

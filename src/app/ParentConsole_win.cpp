@@ -29,6 +29,8 @@ void use_parent_console()
         return;
     std::FILE* stream = nullptr;
     // The console's code page stays as the user's shell has it: the lines
-    // reach it in UTF-16 (write_to_console()).
-    _wfreopen_s(&stream, L"CONOUT$", L"w", stdout);
+    // reach it in UTF-16 (write_to_console()). Read access too, which
+    // GetConsoleMode needs to see a console there: opened for writing alone,
+    // the lines would go out as UTF-8 bytes in the console's code page.
+    _wfreopen_s(&stream, L"CONOUT$", L"r+", stdout);
 }

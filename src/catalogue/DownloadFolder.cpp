@@ -47,9 +47,12 @@ QString where_access_is_given(System system, const std::error_code& error)
     // macOS's privacy protection answers "Operation not permitted", where the
     // file's own permissions would answer "Permission denied".
     if (system == System::macos && error == std::errc::operation_not_permitted)
+        // Started from Terminal, the program asks, and is given access, as
+        // Terminal: the entry is Terminal's then.
         return QStringLiteral("; access is given in System Settings \u2192 Privacy & Security "
                               "\u2192 Files and Folders \u2192 Vantorix Blender Components "
-                              "\u2192 Downloads Folder");
+                              "\u2192 Downloads Folder, or \u2192 Terminal \u2192 Downloads "
+                              "Folder when started from Terminal");
     return QString();
 }
 

@@ -42,7 +42,8 @@ public:
     FileWriter(const FileWriter&) = delete;
     FileWriter& operator=(const FileWriter&) = delete;
 
-    // Starts a file that will be `name` in `folder`.
+    // Starts a file that will be `name` in `folder`. On Windows `folder` must be
+    // an absolute path.
     std::error_code open(const std::filesystem::path& folder, const std::filesystem::path& name,
                          Temporary kind = Temporary::best);
     // Writes all of `data`, or fails.

@@ -76,14 +76,16 @@ bool is_held_by_another(DWORD error)
 // for, about a second, before the rename fails.
 std::error_code rename_over(HANDLE file, const std::wstring& folder, const std::wstring& name)
 {
-    const std::size_t name_bytes = name.size() * sizeof(wchar_t);
-    std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFO) + name_bytes);
+    // The whole path: a bare name would be taken relative to the process's
+    // working directory, not to the file's folder.
+    const std::wstring target = (std::filesystem::path(folder) / name).native();
+    const std::size_t target_bytes = target.size() * sizeof(wchar_t);
+    std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFO) + target_bytes);
     auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
     rename->RootDirectory = nullptr;
-    rename->FileNameLength = static_cast<DWORD>(name_bytes);
-    // A bare name keeps the file in its folder; the buffer's zeros end it.
-    std::memcpy(rename->FileName, name.c_str(), name_bytes);
-    const std::wstring target = (std::filesystem::path(folder) / name).native();
+    rename->FileNameLength = static_cast<DWORD>(target_bytes);
+    // The buffer's zeros end the path.
+    std::memcpy(rename->FileName, target.c_str(), target_bytes);
 
     bool posix_semantics = true;
     DWORD error = ERROR_SUCCESS;
@@ -142,6 +144,10 @@ std::error_code FileWriter::open(const std::filesystem::path& folder,
                                  const std::filesystem::path& name, Temporary)
 {
     discard();
+    // The rename names the whole path; a relative folder would follow the
+    // working directory, which may change between here and the commit.
+    if (!folder.is_absolute())
+        return {ERROR_BAD_PATHNAME, std::system_category()};
     remove_leftovers(folder);
     auto opened = std::make_unique<State>();
     opened->folder = folder.native();

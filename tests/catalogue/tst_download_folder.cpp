@@ -97,7 +97,9 @@ void TestDownloadFolder::a_refusal_says_where_access_is_given()
     if (told)
         QCOMPARE(where, QStringLiteral("; access is given in System Settings \u2192 Privacy & "
                                        "Security \u2192 Files and Folders \u2192 Vantorix Blender "
-                                       "Components \u2192 Downloads Folder"));
+                                       "Components \u2192 Downloads Folder, or \u2192 "
+                                       "Terminal \u2192 Downloads Folder when started from "
+                                       "Terminal"));
     else
         QVERIFY2(where.isEmpty(), qPrintable(where));
 }

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <io.h>
 
-bool write_to_console(const QString& text)
+bool write_to_console(std::u16string_view text)
 {
     // Standard output as the C runtime has it: the parent's console is
     // attached to the runtime's stdout, not to the process's standard handle.
@@ -20,7 +20,7 @@ bool write_to_console(const QString& text)
     if (!GetConsoleMode(console, &mode))
         return false;
     std::fflush(stdout);
-    const auto* remaining = reinterpret_cast<const wchar_t*>(text.utf16());
+    const auto* remaining = reinterpret_cast<const wchar_t*>(text.data());
     DWORD left = static_cast<DWORD>(text.size());
     while (left > 0) {
         DWORD written = 0;

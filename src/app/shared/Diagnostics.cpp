@@ -40,7 +40,7 @@ bool is_misleading_format_character(char16_t c)
 void print_line(const QString& line)
 {
     const QString text = escaped_for_output(line) + u'\n';
-    if (write_to_console(text))
+    if (write_to_console(text.toStdU16String()))
         return;
     const QByteArray bytes = text.toUtf8();
     std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stdout);
