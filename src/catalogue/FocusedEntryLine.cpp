@@ -2,7 +2,17 @@
 
 #include <QEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QTextLayout>
+
+namespace {
+
+Qt::LayoutDirection reading_direction(const QString& text)
+{
+    return text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+}
+
+} // namespace
 
 FocusedEntryLine::FocusedEntryLine()
 {
@@ -32,13 +42,13 @@ QStringList FocusedEntryLine::shown_lines() const
     const int room = contentsRect().width();
     QTextOption wrapping;
     wrapping.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    wrapping.setTextDirection(layoutDirection());
+    wrapping.setTextDirection(reading_direction(whole));
     QTextLayout layout(whole, font());
     layout.setTextOption(wrapping);
     layout.beginLayout();
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
         line.setLineWidth(room);
-        if (lines.size() == most_lines - 1) {
+        if (lines.size() == most_lines() - 1) {
             lines << fontMetrics().elidedText(whole.mid(line.textStart()).trimmed(), Qt::ElideRight,
                                               room);
             break;
@@ -52,7 +62,7 @@ QStringList FocusedEntryLine::shown_lines() const
 QSize FocusedEntryLine::sizeHint() const
 {
     const QMargins margins = contentsMargins();
-    return {0, most_lines * fontMetrics().lineSpacing() + margins.top() + margins.bottom()};
+    return {0, most_lines() * fontMetrics().lineSpacing() + margins.top() + margins.bottom()};
 }
 
 void FocusedEntryLine::paintEvent(QPaintEvent*)
@@ -61,13 +71,24 @@ void FocusedEntryLine::paintEvent(QPaintEvent*)
     painter.setPen(palette().color(QPalette::WindowText));
     QRect line = contentsRect();
     line.setHeight(fontMetrics().lineSpacing());
-    // Each line from the page's start; a name in another script keeps its own
-    // order within the line.
-    const Qt::Alignment start = Qt::AlignLeading | Qt::AlignVCenter;
+    // Each line stands at the page's start, and reads in the direction of its
+    // text's own script: an English line on a right-to-left page keeps its
+    // final comma at its end.
+    QTextOption placing((layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) |
+                        Qt::AlignAbsolute | Qt::AlignVCenter);
+    placing.setWrapMode(QTextOption::NoWrap);
+    placing.setTextDirection(reading_direction(whole));
     for (const QString& text : shown_lines()) {
-        painter.drawText(line, static_cast<int>(start), text);
+        painter.drawText(line, text, placing);
         line.translate(0, line.height());
     }
+}
+
+void FocusedEntryLine::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (height() != sizeHint().height())
+        updateGeometry();
 }
 
 void FocusedEntryLine::changeEvent(QEvent* event)

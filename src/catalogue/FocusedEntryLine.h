@@ -6,9 +6,10 @@
 // A line at a catalogue page's foot, always in view, that names the entry the
 // keyboard is on in full: where it stands in the catalogue (a profile's
 // category and device type, whose headings scroll away) and its whole name,
-// which its button may show elided. Word-wrapped over two lines, the last
-// elided at its end only for a name longer than those; its height never
-// changes, so that moving from entry to entry never moves the page.
+// which its button may show elided. Word-wrapped over two lines, three on a
+// narrow page, the last elided at its end only for a name longer than those:
+// its height depends on the page's width alone, so that moving from entry to
+// entry never moves the page.
 //
 // A screen reader hears the entry's name from its button; this line tells it
 // only the place, as its accessible name, and the button's description does the
@@ -30,10 +31,13 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
-    static constexpr int most_lines = 2;
+    // Two lines hold a category, a device type and a name of a hundred
+    // characters from 600 px on.
+    int most_lines() const { return width() >= 600 ? 2 : 3; }
 
     QString whole;
 };
