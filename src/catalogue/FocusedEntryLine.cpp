@@ -34,6 +34,17 @@ void FocusedEntryLine::show_entry(const QString& place, const QString& name)
     update();
 }
 
+int FocusedEntryLine::most_lines() const
+{
+    // A category, a device type and a long name come to about a hundred
+    // characters; wrapping at words leaves some room unused at each line's end.
+    const int room = contentsRect().width();
+    if (room <= 0)
+        return 2; // not laid out yet
+    const int needed = 125 * fontMetrics().averageCharWidth();
+    return qBound(2, (needed + room - 1) / room, 5);
+}
+
 QStringList FocusedEntryLine::shown_lines() const
 {
     QStringList lines;

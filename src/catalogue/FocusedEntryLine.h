@@ -6,10 +6,10 @@
 // A line at a catalogue page's foot, always in view, that names the entry the
 // keyboard is on in full: where it stands in the catalogue (a profile's
 // category and device type, whose headings scroll away) and its whole name,
-// which its button may show elided. Word-wrapped over two lines, three on a
-// narrow page, the last elided at its end only for a name longer than those:
-// its height depends on the page's width alone, so that moving from entry to
-// entry never moves the page.
+// which its button may show elided. Word-wrapped over as many lines as a
+// hundred characters take at the page's width (two at least), the last elided
+// at its end only for a longer text: its height depends on the page's width
+// alone, so that moving from entry to entry never moves the page.
 //
 // A screen reader hears the entry's name from its button; this line tells it
 // only the place, as its accessible name, and the button's description does the
@@ -35,9 +35,7 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    // Two lines hold a category, a device type and a name of a hundred
-    // characters from 600 px on.
-    int most_lines() const { return width() >= 600 ? 2 : 3; }
+    int most_lines() const;
 
     QString whole;
 };

@@ -47,6 +47,7 @@ private slots:
     void the_description_fits_the_visible_width();
     void tab_goes_from_back_to_the_first_entry();
     void back_is_as_wide_as_its_text();
+    void the_keyboard_crosses_the_realistic_catalogue_data();
     void the_keyboard_crosses_the_realistic_catalogue();
 
 private:
@@ -435,16 +436,29 @@ void TestSmallScreen::back_is_as_wide_as_its_text()
     QCOMPARE(current_page(*window), page);
 }
 
+void TestSmallScreen::the_keyboard_crosses_the_realistic_catalogue_data()
+{
+    QTest::addColumn<int>("width"); // 0: as the window opens; 1: as narrow as it goes
+    QTest::newRow("the window as it opens") << 0;
+    QTest::newRow("the narrowest window") << 1;
+}
+
 // The first Geometry Nodes profile, the sixth category, is five presses of
 // Right from the first profile, not 119 of Tab; down its column every profile
 // comes into view in turn, and the line at the foot names its category, device
 // type and whole name, however elided its button.
 void TestSmallScreen::the_keyboard_crosses_the_realistic_catalogue()
 {
+    QFETCH(int, width);
     serve_sample(QStringLiteral("realistic-profiles-manifest.json"),
                  QStringLiteral("/attachments/profiles/manifest.json"));
     QWidget* page = open_page(QStringLiteral("Install Profiles"));
     QVERIFY(page);
+    if (width > 0) {
+        window->resize(width, window->height());
+        QTest::qWait(50);
+        QVERIFY2(window->width() < 360, qPrintable(QString::number(window->width())));
+    }
     auto* scroll = page->findChild<QScrollArea*>();
     auto* line = page->findChild<FocusedEntryLine*>();
     QVERIFY(scroll && line);
@@ -467,7 +481,10 @@ void TestSmallScreen::the_keyboard_crosses_the_realistic_catalogue()
         QTRY_VERIFY2(in_view(focused), qPrintable(focused->accessibleName()));
         QCOMPARE(line->text(), focused->accessibleDescription() + QStringLiteral(": ") +
                                    focused->accessibleName());
-        QCOMPARE(line->shown_lines().join(u' '), line->text());
+        // Shown whole, over however many lines (a Japanese name wraps between
+        // any two characters).
+        QCOMPARE(line->shown_lines().join(QString()).remove(u' '),
+                 QString(line->text()).remove(u' '));
         QVERIFY(focused->accessibleDescription().startsWith(QStringLiteral("Geometry Nodes, ")));
         device_types << focused->accessibleDescription();
         elided += focused->toolTip().isEmpty() ? 0 : 1;
