@@ -1,11 +1,20 @@
 #include "catalogue/CataloguePage.h"
 
+#include "app/shared/NameButton.h"
 #include "catalogue/DownloadProgress.h"
+#include "catalogue/FocusedEntryLine.h"
+
+#include <QApplication>
 
 CataloguePage::CataloguePage(const QString& title, TitleStyle title_style,
-                             const QString& description)
-    : SubPageFrame(title, title_style, description), progress(new DownloadProgress)
+                             const QString& description, CatalogueKeys::Arrangement arrangement)
+    : SubPageFrame(title, title_style, description), keys(new CatalogueKeys(arrangement, this)),
+      focused_line(new FocusedEntryLine), progress(new DownloadProgress)
 {
+    add_at_foot(focused_line);
+    connect(qApp, &QApplication::focusChanged, this,
+            [this](QWidget*, QWidget* now) { follow_focus(now); });
+
     // Its room is kept while it is hidden, so that its coming and going never
     // resizes anything.
     QSizePolicy policy = progress->sizePolicy();
@@ -18,4 +27,21 @@ void CataloguePage::show_download(const QString& file_name, qint64 received, qin
                                   DownloadStage stage)
 {
     progress->show_status(file_name, received, total, stage);
+}
+
+void CataloguePage::add_entry(int column, NameButton* button, const QString& place)
+{
+    keys->add(column, button);
+    button->setAccessibleDescription(place);
+}
+
+void CataloguePage::follow_focus(QWidget* focused)
+{
+    // Focus that leaves the window keeps the line as it was.
+    if (!focused || !isAncestorOf(focused))
+        return;
+    if (keys->holds(focused))
+        focused_line->show_entry(focused->accessibleDescription(), focused->accessibleName());
+    else
+        focused_line->show_entry(QString(), QString());
 }

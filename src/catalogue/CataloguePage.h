@@ -1,17 +1,23 @@
 #pragma once
 
 #include "app/shared/SubPageFrame.h"
+#include "catalogue/CatalogueKeys.h"
 #include "catalogue/DownloadStage.h"
 
 class DownloadProgress;
+class FocusedEntryLine;
+class NameButton;
 
 // A page of the catalogue: a sub-page whose buttons ask for downloads, with the
-// bar at its foot that shows how far the download it asked for has come.
+// bar at its foot that shows how far the download it asked for has come. Its
+// entries are crossed by the arrow keys (CatalogueKeys), and the line above the
+// bar names the focused one in full (FocusedEntryLine).
 class CataloguePage : public SubPageFrame {
     Q_OBJECT
 
 public:
-    CataloguePage(const QString& title, TitleStyle title_style, const QString& description);
+    CataloguePage(const QString& title, TitleStyle title_style, const QString& description,
+                  CatalogueKeys::Arrangement arrangement);
 
     // How far a download that this page asked for has come; its end hides the
     // bar again.
@@ -22,6 +28,16 @@ signals:
     // An entry's file value and its download address, bound when the page was built.
     void download_requested(const QString& filename, const QString& url);
 
+protected:
+    // An entry's button, in `column` (from 0, in the manifest's order), below
+    // the ones added before. `place` says where it stands ("Modeling, Stream
+    // Deck XL"), for the foot's line and a screen reader; empty in a list.
+    void add_entry(int column, NameButton* button, const QString& place = QString());
+
 private:
+    void follow_focus(QWidget* focused);
+
+    CatalogueKeys* keys;
+    FocusedEntryLine* focused_line;
     DownloadProgress* progress;
 };

@@ -15,7 +15,8 @@ InstallIconsPage::InstallIconsPage(const std::optional<Manifest>& manifest,
     : CataloguePage(QStringLiteral("Install Icons Pack"), TitleStyle::plain,
                     QStringLiteral("After the Icons Pack is downloaded, the installation process "
                                    "for the Stream Deck app icons will begin automatically. The "
-                                   "Icons Pack will be saved in the Downloads folder."))
+                                   "Icons Pack will be saved in the Downloads folder."),
+                    CatalogueKeys::Arrangement::list)
 {
     const std::vector<CatalogueEntry> packs =
         manifest ? manifest->icon_packs() : std::vector<CatalogueEntry>{};
@@ -33,5 +34,6 @@ InstallIconsPage::InstallIconsPage(const std::optional<Manifest>& manifest,
         connect(button, &QPushButton::clicked, this,
                 [this, file = pack.file, url] { emit download_requested(file, url); });
         batches.add(button);
+        add_entry(0, button);
     }
 }

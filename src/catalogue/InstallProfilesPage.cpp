@@ -26,7 +26,8 @@ InstallProfilesPage::InstallProfilesPage(const std::optional<Manifest>& manifest
                     QStringLiteral("Install profiles that are compatible with the Vantorix Blender "
                                    "plugin. After the profile is downloaded, the installation "
                                    "process for the Stream Deck app profile will begin "
-                                   "automatically."))
+                                   "automatically."),
+                    CatalogueKeys::Arrangement::columns)
 {
     auto* row = new QHBoxLayout;
     content()->addLayout(row, 1);
@@ -49,9 +50,16 @@ InstallProfilesPage::InstallProfilesPage(const std::optional<Manifest>& manifest
         built += entries;
         return true;
     };
+    // Headings stand at the start of their column in the page's direction, in
+    // whatever script they are written: a label would otherwise align each by
+    // its own text's direction.
+    const Qt::Alignment start =
+        (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute;
+    int column_index = -1;
     for (const ProfileCategory& category : categories) {
         if (!room_for(2))
             break;
+        ++column_index;
         // Equal stretch: the categories share the row's width alike. A column
         // is never so narrow that its names no longer read apart: the row
         // scrolls sideways instead.
@@ -62,7 +70,7 @@ InstallProfilesPage::InstallProfilesPage(const std::optional<Manifest>& manifest
         WidgetBatches batches(column);
 
         auto* heading = new HeadingLabel(category.title);
-        heading->setAlignment(Qt::AlignLeft);
+        heading->setAlignment(start);
         heading->setObjectName(label_large);
         batches.add(heading);
 
@@ -70,7 +78,8 @@ InstallProfilesPage::InstallProfilesPage(const std::optional<Manifest>& manifest
             if (!room_for(1))
                 break;
             auto* label = new HeadingLabel(device_type.label);
-            label->setAlignment(Qt::AlignLeft);
+            label->setAlignment(start);
+            const QString place = category.title + QStringLiteral(", ") + device_type.label;
             batches.add(label);
 
             for (const CatalogueEntry& profile : device_type.profiles) {
@@ -82,6 +91,7 @@ InstallProfilesPage::InstallProfilesPage(const std::optional<Manifest>& manifest
                 connect(button, &QPushButton::clicked, this,
                         [this, file = profile.file, url] { emit download_requested(file, url); });
                 batches.add(button);
+                add_entry(column_index, button, place);
             }
         }
         // Each column reads from the top; what height the row has left stays below.

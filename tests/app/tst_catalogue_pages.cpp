@@ -1,5 +1,7 @@
 #include "app/App.h"
+#include "app/shared/NameButton.h"
 #include "catalogue/FileUrl.h"
+#include "catalogue/FocusedEntryLine.h"
 #include "support/StdoutCapture.h"
 #include "support/TestServer.h"
 #include "support/Widgets.h"
@@ -10,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProgressBar>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
@@ -39,6 +42,11 @@ private slots:
     void a_page_shows_at_most_10000_entries();
     void a_page_of_empty_categories_is_bounded_too();
     void what_a_screen_reader_hears();
+    void arrow_keys_cross_the_catalogue_data();
+    void arrow_keys_cross_the_catalogue();
+    void the_focused_entry_is_named_in_full_at_the_foot();
+    void headings_stand_at_the_start_of_the_page_direction_data();
+    void headings_stand_at_the_start_of_the_page_direction();
 
 private:
     // Presses a Home page button, going back to a new Home page first if need
@@ -616,8 +624,9 @@ QString heard(QObject* object)
 } // namespace
 
 // The page's title, its categories and device types are headings; "< Back"
-// reads as "Back"; an elided name is heard whole, and once, with no description
-// that repeats it; while a download waits, the buttons are busy.
+// reads as "Back"; an elided name is heard whole, and once, described by where
+// it stands (its headings scroll away) and never by its name again; while a
+// download waits, the buttons are busy.
 void TestCataloguePages::what_a_screen_reader_hears()
 {
     const QString long_name = QStringLiteral("A profile whose name goes on ") + QString(400, u'x');
@@ -645,8 +654,8 @@ void TestCataloguePages::what_a_screen_reader_hears()
     QVERIFY(elided);
     QCOMPARE(elided->toolTip(), long_name);
     QCOMPARE(heard(elided), QStringLiteral("button: ") + long_name);
-    QVERIFY(
-        QAccessible::queryAccessibleInterface(elided)->text(QAccessible::Description).isEmpty());
+    QCOMPARE(QAccessible::queryAccessibleInterface(elided)->text(QAccessible::Description),
+             QStringLiteral("Modeling, Stream Deck XL"));
 
     QPushButton* slow = button_with_text(page, QStringLiteral("Slow"));
     QVERIFY(slow);
@@ -659,6 +668,208 @@ void TestCataloguePages::what_a_screen_reader_hears()
     slow->click();
     QVERIFY(busy_during);
     QVERIFY(!QAccessible::queryAccessibleInterface(elided)->state().busy);
+}
+
+namespace {
+
+// Columns of profiles: one without entries between two, device types of their
+// own in the third; and a list of packs.
+const QByteArray columns_of_profiles = R"({
+    "Modeling": {"XL": {"A1": "a1.streamDeckProfile", "A2": "a2.streamDeckProfile",
+                        "A3": "a3.streamDeckProfile", "A4": "a4.streamDeckProfile",
+                        "A5": "a5.streamDeckProfile", "A6": "a6.streamDeckProfile"}},
+    "Empty": {},
+    "Sculpting": {"XL": {"B1": "b1.streamDeckProfile"}, "Mini": {"B2": "b2.streamDeckProfile"}},
+    "Render": {"Plus": {"C1": "c1.streamDeckProfile"}}
+})";
+const QByteArray list_of_packs = R"({"P1": "p1.streamDeckIconPack", "P2": "p2.streamDeckIconPack",
+                                     "P3": "p3.streamDeckIconPack", "P4": "p4.streamDeckIconPack"})";
+
+} // namespace
+
+void TestCataloguePages::arrow_keys_cross_the_catalogue_data()
+{
+    QTest::addColumn<QString>("home_button");
+    QTest::addColumn<Qt::LayoutDirection>("direction");
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("to");
+
+    const QString profiles = QStringLiteral("Install Profiles");
+    const QString icons = QStringLiteral("Install Icon Packs");
+    const auto row = [](const char* name, const QString& page, Qt::LayoutDirection direction,
+                        const char* from, Qt::Key key, const char* to) {
+        QTest::newRow(name) << page << direction << QString::fromLatin1(from) << int(key)
+                            << QString::fromLatin1(to);
+    };
+    const Qt::LayoutDirection ltr = Qt::LeftToRight;
+    const Qt::LayoutDirection rtl = Qt::RightToLeft;
+    row("profiles: Down within a column", profiles, ltr, "A1", Qt::Key_Down, "A2");
+    row("profiles: Up within a column", profiles, ltr, "A2", Qt::Key_Up, "A1");
+    row("profiles: Down across device types", profiles, ltr, "B1", Qt::Key_Down, "B2");
+    row("profiles: Up across device types", profiles, ltr, "B2", Qt::Key_Up, "B1");
+    row("profiles: Down at a column's foot stays", profiles, ltr, "A6", Qt::Key_Down, "A6");
+    row("profiles: Up at a column's top stays", profiles, ltr, "A1", Qt::Key_Up, "A1");
+    row("profiles: Right passes over a column without entries", profiles, ltr, "A1", Qt::Key_Right,
+        "B1");
+    row("profiles: Right to the same height, not the same index", profiles, ltr, "A3",
+        Qt::Key_Right, "B2");
+    row("profiles: Left to the same height, not the same index", profiles, ltr, "B2", Qt::Key_Left,
+        "A3");
+    row("profiles: Right from below a shorter column, to its nearest", profiles, ltr, "A6",
+        Qt::Key_Right, "B2");
+    row("profiles: Right from the last column stays", profiles, ltr, "C1", Qt::Key_Right, "C1");
+    row("profiles: Left from the first column stays", profiles, ltr, "A2", Qt::Key_Left, "A2");
+    row("profiles: Home to the first", profiles, ltr, "B2", Qt::Key_Home, "A1");
+    row("profiles: End to the last", profiles, ltr, "A2", Qt::Key_End, "C1");
+    row("profiles: Tab keeps the manifest's order", profiles, ltr, "A6", Qt::Key_Tab, "B1");
+    row("profiles: Shift+Tab keeps it backwards", profiles, ltr, "B1", Qt::Key_Backtab, "A6");
+    row("profiles, right to left: Left to the next column", profiles, rtl, "A1", Qt::Key_Left,
+        "B1");
+    row("profiles, right to left: Right to the one before", profiles, rtl, "B1", Qt::Key_Right,
+        "A1");
+    row("packs: Down to the next", icons, ltr, "P1", Qt::Key_Down, "P2");
+    row("packs: Right to the next", icons, ltr, "P1", Qt::Key_Right, "P2");
+    row("packs: Up to the one before", icons, ltr, "P3", Qt::Key_Up, "P2");
+    row("packs: Left to the one before", icons, ltr, "P3", Qt::Key_Left, "P2");
+    row("packs: Up at the first stays", icons, ltr, "P1", Qt::Key_Up, "P1");
+    row("packs: Down at the last stays", icons, ltr, "P4", Qt::Key_Down, "P4");
+    row("packs: Home to the first", icons, ltr, "P3", Qt::Key_Home, "P1");
+    row("packs: End to the last", icons, ltr, "P2", Qt::Key_End, "P4");
+    row("packs, right to left: Left to the next", icons, rtl, "P1", Qt::Key_Left, "P2");
+    row("packs, right to left: Right to the one before", icons, rtl, "P2", Qt::Key_Right, "P1");
+}
+
+void TestCataloguePages::arrow_keys_cross_the_catalogue()
+{
+    QFETCH(QString, home_button);
+    QFETCH(Qt::LayoutDirection, direction);
+    QFETCH(QString, from);
+    QFETCH(int, key);
+    QFETCH(QString, to);
+    QApplication::setLayoutDirection(direction);
+    const auto restore = qScopeGuard([] { QApplication::setLayoutDirection(Qt::LeftToRight); });
+    server->serve(profiles_manifest, columns_of_profiles);
+    server->serve(icons_manifest, list_of_packs);
+    QWidget* page = visit(home_button);
+    QVERIFY(page);
+    page->layout()->activate();
+    QPushButton* start = button_with_text(page, from);
+    QVERIFY(start);
+    start->setFocus(Qt::OtherFocusReason);
+    QCOMPARE(QApplication::focusWidget(), start);
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+    QCOMPARE(text_of(QApplication::focusWidget()), to);
+}
+
+// The foot's line, outside the scrolled part, names the focused entry whole:
+// its place and its name, however elided its button shows it. A screen reader
+// hears the name from the button, and from the line only the place.
+void TestCataloguePages::the_focused_entry_is_named_in_full_at_the_foot()
+{
+    const QString long_name =
+        QStringLiteral("Shading and lighting with every node group of the compositor, for scenes "
+                       "that take their time to render");
+    server->serve(profiles_manifest,
+                  QStringLiteral(R"({"Modeling": {"XL": {"Edit": "e.streamDeckProfile"}},
+                                                       "Rendering": {"Stream Deck +": {"%1": "l.streamDeckProfile"}},
+                                                       "Sculpting": {}, "Animation": {}})")
+                      .arg(long_name)
+                      .toUtf8());
+    QWidget* page = visit(QStringLiteral("Install Profiles"));
+    QVERIFY(page);
+    window->resize(700, 500);
+    QTest::qWait(50);
+    auto* line = page->findChild<FocusedEntryLine*>();
+    QVERIFY(line);
+    auto* scroll = page->findChild<QScrollArea*>();
+    QVERIFY(!scroll->isAncestorOf(line));
+    QVERIFY(line->isVisible());
+
+    // The page opens on its first entry, and the line names it.
+    QCOMPARE(text_of(QApplication::focusWidget()), QStringLiteral("Edit"));
+    QCOMPARE(line->shown_lines(), QStringList{QStringLiteral("Modeling, XL: Edit")});
+
+    const int height = line->height();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    auto* elided = qobject_cast<NameButton*>(QApplication::focusWidget());
+    QVERIFY(elided);
+    QCOMPARE(elided->accessibleName(), long_name);
+    QVERIFY(!elided->shown_lines().join(u' ').contains(long_name));
+    const QStringList shown = line->shown_lines();
+    QCOMPARE(shown.size(), 2);
+    QCOMPARE(shown.join(u' '), QStringLiteral("Rendering, Stream Deck +: ") + long_name);
+    QCOMPARE(line->height(), height);
+    // Within the window, below the scrolled part.
+    const QRect on_window(line->mapTo(window.get(), QPoint()), line->size());
+    QVERIFY(window->rect().contains(on_window));
+    QVERIFY(on_window.top() >= scroll->mapTo(window.get(), QPoint(0, scroll->height())).y());
+    QCOMPARE(QAccessible::queryAccessibleInterface(line)->text(QAccessible::Name),
+             QStringLiteral("Rendering, Stream Deck +"));
+
+    // Away from the entries, the line names none.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QCOMPARE(text_of(QApplication::focusWidget()), QStringLiteral("< Back"));
+    QVERIFY(line->shown_lines().isEmpty());
+    QVERIFY(QAccessible::queryAccessibleInterface(line)->text(QAccessible::Name).isEmpty());
+}
+
+void TestCataloguePages::headings_stand_at_the_start_of_the_page_direction_data()
+{
+    QTest::addColumn<Qt::LayoutDirection>("direction");
+    QTest::newRow("left to right") << Qt::LeftToRight;
+    QTest::newRow("right to left") << Qt::RightToLeft;
+}
+
+// An Arabic and a Japanese category side by side, each with a device type of
+// its script: every heading's text begins at the same side of its column, the
+// page's start, whatever its script's own direction.
+void TestCataloguePages::headings_stand_at_the_start_of_the_page_direction()
+{
+    QFETCH(Qt::LayoutDirection, direction);
+    QApplication::setLayoutDirection(direction);
+    const auto restore = qScopeGuard([] { QApplication::setLayoutDirection(Qt::LeftToRight); });
+    server->serve(profiles_manifest, QStringLiteral(R"({
+        "النمذجة": {"ستريم ديك": {"تحرير": "a.streamDeckProfile"}},
+        "モデリング": {"ストリームデック": {"編集": "j.streamDeckProfile"}}
+    })")
+                                         .toUtf8());
+    QWidget* page = visit(QStringLiteral("Install Profiles"));
+    QVERIFY(page);
+    window->resize(700, 500);
+    QTest::qWait(50);
+    const QImage picture = window->grab().toImage();
+    for (const QString& text : {QStringLiteral("النمذجة"), QStringLiteral("ستريم ديك"),
+                                QStringLiteral("モデリング"), QStringLiteral("ストリームデック")}) {
+        QLabel* heading = nullptr;
+        for (QLabel* label : page->findChildren<QLabel*>())
+            if (label->text() == text)
+                heading = label;
+        QVERIFY2(heading, qPrintable(text));
+        // Where its text is painted: light pixels within the heading's box.
+        const QRect box(heading->mapTo(window.get(), QPoint()), heading->size());
+        int leftmost = box.right();
+        int rightmost = box.left();
+        for (int y = box.top(); y <= box.bottom() - 3; ++y) // above label_large's underline
+            for (int x = box.left(); x <= box.right(); ++x)
+                if (picture.pixelColor(x, y).lightness() > 160) {
+                    leftmost = qMin(leftmost, x);
+                    rightmost = qMax(rightmost, x);
+                }
+        QVERIFY2(rightmost > leftmost, qPrintable(text));
+        const QString where = QStringLiteral("%1: text from %2 to %3 in %4 to %5")
+                                  .arg(text)
+                                  .arg(leftmost)
+                                  .arg(rightmost)
+                                  .arg(box.left())
+                                  .arg(box.right());
+        if (direction == Qt::LeftToRight)
+            QVERIFY2(leftmost - box.left() < 16 && box.right() - rightmost > 40, qPrintable(where));
+        else
+            QVERIFY2(box.right() - rightmost < 16 && leftmost - box.left() > 40, qPrintable(where));
+    }
 }
 
 QTEST_MAIN(TestCataloguePages)

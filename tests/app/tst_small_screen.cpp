@@ -1,5 +1,6 @@
 #include "app/App.h"
 #include "app/shared/NameButton.h"
+#include "catalogue/FocusedEntryLine.h"
 #include "support/StdoutCapture.h"
 #include "support/TestServer.h"
 #include "support/Widgets.h"
@@ -46,6 +47,8 @@ private slots:
     void the_description_fits_the_visible_width();
     void tab_goes_from_back_to_the_first_entry();
     void back_is_as_wide_as_its_text();
+    void the_keyboard_crosses_the_realistic_catalogue_data();
+    void the_keyboard_crosses_the_realistic_catalogue();
 
 private:
     // Serves a sample manifest of docs/samples under `path` and the files it names.
@@ -431,6 +434,73 @@ void TestSmallScreen::back_is_as_wide_as_its_text()
     QTest::mouseClick(page, Qt::LeftButton, {},
                       back->mapTo(page, QPoint(back->width() + 100, back->height() / 2)));
     QCOMPARE(current_page(*window), page);
+}
+
+void TestSmallScreen::the_keyboard_crosses_the_realistic_catalogue_data()
+{
+    QTest::addColumn<int>("width"); // 0: as the window opens; 1: as narrow as it goes
+    QTest::newRow("the window as it opens") << 0;
+    QTest::newRow("the narrowest window") << 1;
+}
+
+// The first Geometry Nodes profile, the sixth category, is five presses of
+// Right from the first profile, not 119 of Tab; down its column every profile
+// comes into view in turn, and the line at the foot names its category, device
+// type and whole name, however elided its button.
+void TestSmallScreen::the_keyboard_crosses_the_realistic_catalogue()
+{
+    QFETCH(int, width);
+    serve_sample(QStringLiteral("realistic-profiles-manifest.json"),
+                 QStringLiteral("/attachments/profiles/manifest.json"));
+    QWidget* page = open_page(QStringLiteral("Install Profiles"));
+    QVERIFY(page);
+    if (width > 0) {
+        window->resize(width, window->height());
+        QTest::qWait(50);
+        QVERIFY2(window->width() < 360, qPrintable(QString::number(window->width())));
+    }
+    auto* scroll = page->findChild<QScrollArea*>();
+    auto* line = page->findChild<FocusedEntryLine*>();
+    QVERIFY(scroll && line);
+    const auto in_view = [scroll](const QWidget* widget) {
+        return scroll->viewport()->rect().contains(
+            QRect(widget->mapTo(scroll->viewport(), QPoint(0, 0)), widget->size()));
+    };
+
+    for (int press = 0; press < 5; ++press)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    auto* focused = qobject_cast<NameButton*>(QApplication::focusWidget());
+    QVERIFY(focused);
+    QCOMPARE(focused->accessibleDescription(), QStringLiteral("Geometry Nodes, Stream Deck"));
+    QCOMPARE(focused->accessibleName(), QStringLiteral("اختصارات النمذجة السريعة للمحترفين"));
+
+    // Geometry Nodes holds 25 profiles over four device types.
+    QSet<QString> device_types;
+    int elided = 0;
+    for (int profile = 1; profile <= 25; ++profile) {
+        QTRY_VERIFY2(in_view(focused), qPrintable(focused->accessibleName()));
+        QCOMPARE(line->text(), focused->accessibleDescription() + QStringLiteral(": ") +
+                                   focused->accessibleName());
+        // Shown whole, over however many lines (a Japanese name wraps between
+        // any two characters).
+        QCOMPARE(line->shown_lines().join(QString()).remove(u' '),
+                 QString(line->text()).remove(u' '));
+        QVERIFY(focused->accessibleDescription().startsWith(QStringLiteral("Geometry Nodes, ")));
+        device_types << focused->accessibleDescription();
+        elided += focused->toolTip().isEmpty() ? 0 : 1;
+        QTest::keyClick(focused, Qt::Key_Down);
+        if (profile < 25)
+            QVERIFY(QApplication::focusWidget() != focused);
+        focused = qobject_cast<NameButton*>(QApplication::focusWidget());
+        QVERIFY(focused);
+    }
+    QCOMPARE(device_types.size(), 4);
+    QVERIFY2(elided > 10, qPrintable(QString::number(elided)));
+    // The last one keeps the focus; Home goes back to the first profile of all.
+    QTest::keyClick(focused, Qt::Key_Home);
+    QCOMPARE(qobject_cast<NameButton*>(QApplication::focusWidget())->accessibleDescription(),
+             QStringLiteral("Modeling, Stream Deck"));
+    QTRY_VERIFY(in_view(QApplication::focusWidget()));
 }
 
 QTEST_MAIN(TestSmallScreen)

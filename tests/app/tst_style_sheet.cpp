@@ -233,17 +233,24 @@ void TestStyleSheet::the_back_link_reads_from_the_left()
 void TestStyleSheet::a_focused_button_is_marked_data()
 {
     QTest::addColumn<QString>("object_name");
-    QTest::newRow("button") << QString();
-    QTest::newRow("button_large") << QStringLiteral("button_large");
-    QTest::newRow("button_alert") << QStringLiteral("button_alert");
-    QTest::newRow("button_link") << QStringLiteral("button_link");
+    QTest::addColumn<bool>("by_tab");
+    for (const bool by_tab : {false, true}) {
+        const char* how = by_tab ? ", reached by Tab" : ", focused by the program";
+        QTest::addRow("button%s", how) << QString() << by_tab;
+        QTest::addRow("button_large%s", how) << QStringLiteral("button_large") << by_tab;
+        QTest::addRow("button_alert%s", how) << QStringLiteral("button_alert") << by_tab;
+        QTest::addRow("button_link%s", how) << QStringLiteral("button_link") << by_tab;
+    }
 }
 
 // The focused button stands out from its surroundings by a mark of at least
-// 3:1 against the page and against its own fill, and keeps its size.
+// 3:1 against the page and against its own fill, and keeps its size. The ring
+// is the only mark: reached by Tab, too, nothing is drawn between the ring and
+// the name (the style's own focus rectangle, if drawn, would lie there).
 void TestStyleSheet::a_focused_button_is_marked()
 {
     QFETCH(QString, object_name);
+    QFETCH(bool, by_tab);
     app->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(app.get()));
     auto* button = styled<QPushButton>(object_name, QStringLiteral("Sample text"));
@@ -251,7 +258,10 @@ void TestStyleSheet::a_focused_button_is_marked()
     other->setFocus();
     const QSize unfocused_size = button->size();
     const QImage unfocused = host->grab(button->geometry()).toImage();
-    button->setFocus();
+    if (by_tab)
+        QTest::keyClick(other, Qt::Key_Backtab);
+    else
+        button->setFocus();
     QVERIFY(button->hasFocus());
     host->layout()->activate();
     QCOMPARE(button->size(), unfocused_size);
@@ -264,6 +274,26 @@ void TestStyleSheet::a_focused_button_is_marked()
     const QColor fill = focused.pixelColor(focused.width() - 10, focused.height() / 2);
     QVERIFY2(contrast(mark, page) >= 3, qPrintable(mark.name()));
     QVERIFY2(contrast(mark, fill) >= 3, qPrintable(mark.name() + u' ' + fill.name()));
+
+    // Inside the ring, along its left side and the left part of its top, away
+    // from the rounded corners and the centred text: the fill alone.
+    const int ring = 2;
+    const int corner = 8; // the largest radius of the sheet
+    for (int y = corner; y < focused.height() - corner; ++y)
+        for (int x = ring; x < ring + 6; ++x)
+            QVERIFY2(focused.pixelColor(x, y) == fill,
+                     qPrintable(QStringLiteral("%1 at %2,%3, fill %4")
+                                    .arg(focused.pixelColor(x, y).name())
+                                    .arg(x)
+                                    .arg(y)
+                                    .arg(fill.name())));
+    for (int x = corner; x < focused.width() / 5; ++x)
+        QVERIFY2(focused.pixelColor(x, ring) == fill,
+                 qPrintable(QStringLiteral("%1 at %2,%3, fill %4")
+                                .arg(focused.pixelColor(x, ring).name())
+                                .arg(x)
+                                .arg(ring)
+                                .arg(fill.name())));
 }
 
 QTEST_MAIN(TestStyleSheet)

@@ -2,7 +2,8 @@
 
 // The rules the window was designed with, then two of ours: the focus mark, a
 // white ring in the place of the button's margin (so that the focused button
-// keeps its size; at least 3:1 against the page and every button's fill), and
+// keeps its size; at least 3:1 against the page and every button's fill, and
+// alone: the style's own focus rectangle inside it would dim the name), and
 // scroll bars in the program's greys, since the default one all but vanishes
 // under this sheet.
 const QString app_style_sheet = QStringLiteral(R"(QWidget {
@@ -68,10 +69,12 @@ QPushButton#button_alert {
 QPushButton:focus {
     border: 2px solid #FFFFFF;
     margin: 0px;
+    outline: none;
 }
 QPushButton#button_link:focus {
     border: 2px solid #FFFFFF;
     margin: 0px;
+    outline: none;
 }
 QScrollBar:vertical {
     background: #3f3f3f;
