@@ -166,9 +166,11 @@ void CatalogueOperations::save_and_open_file(const QString& filename, const QStr
     }
     SavedFile saved(folder, name, settings.temporary_files);
     const QString shown_name = name ? name.value() : filename;
-    const auto report = [&observer, &shown_name](TransferProgress progress, DownloadStage stage) {
+    DownloadEnd end = DownloadEnd::failed;
+    const auto report = [&observer, &shown_name, &end](TransferProgress progress,
+                                                       DownloadStage stage) {
         if (observer)
-            observer(DownloadStatus{shown_name, progress, stage});
+            observer(DownloadStatus{shown_name, progress, stage, end});
     };
     // The page shows the download until the hand-off too has ended, however it ends.
     const auto end_report = qScopeGuard([&report] { report({}, DownloadStage::ended); });
@@ -189,9 +191,12 @@ void CatalogueOperations::save_and_open_file(const QString& filename, const QStr
         return;
     }
     print_line(QStringLiteral("File successfully downloaded and saved as ") + local_file);
+    end = DownloadEnd::saved;
     report({}, DownloadStage::handing_over);
     if (const Outcome<> handed_over = open_file(local_file); !handed_over)
         print_line(download_failed + handed_over.reason());
+    else
+        end = DownloadEnd::handed_over;
 }
 
 Outcome<> CatalogueOperations::open_file(const QString& file_path)

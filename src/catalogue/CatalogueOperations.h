@@ -31,11 +31,12 @@ struct CatalogueSettings {
 
 // What a page shows of a download while it runs and while its file is handed
 // over: the file's name, how far it has come, and its stage, which is `ended`
-// once, at its end, well or badly.
+// once, at its end, well or badly; `end` says which then.
 struct DownloadStatus {
     QString file_name;
     TransferProgress progress;
     DownloadStage stage = DownloadStage::receiving;
+    DownloadEnd end = DownloadEnd::failed;
 };
 using DownloadObserver = std::function<void(const DownloadStatus&)>;
 

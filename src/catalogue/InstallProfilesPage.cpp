@@ -61,7 +61,7 @@ InstallProfilesPage::InstallProfilesPage(const std::optional<Manifest>& manifest
         row->addLayout(column, 1);
         WidgetBatches batches(column);
 
-        auto* heading = new HeadingLabel(category.title);
+        auto* heading = new HeadingLabel(category.title, 2);
         heading->setAlignment(Qt::AlignLeft);
         heading->setObjectName(label_large);
         batches.add(heading);
@@ -69,7 +69,7 @@ InstallProfilesPage::InstallProfilesPage(const std::optional<Manifest>& manifest
         for (const DeviceType& device_type : category.device_types) {
             if (!room_for(1))
                 break;
-            auto* label = new HeadingLabel(device_type.label);
+            auto* label = new HeadingLabel(device_type.label, 3);
             label->setAlignment(Qt::AlignLeft);
             batches.add(label);
 
@@ -80,7 +80,9 @@ InstallProfilesPage::InstallProfilesPage(const std::optional<Manifest>& manifest
                 button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
                 const QString url = resolve_file_url(profiles_url, profile.file);
                 connect(button, &QPushButton::clicked, this,
-                        [this, file = profile.file, url] { emit download_requested(file, url); });
+                        [this, file = profile.file, url, name = profile.name] {
+                            emit download_requested(file, url, name);
+                        });
                 batches.add(button);
             }
         }
