@@ -152,8 +152,7 @@ void DownloadProgress::fit_line()
         const QLocale locale;
         const QString so_far = locale.formattedDataSize(received);
         if (total <= 0) {
-            wordings = {{QStringLiteral("Downloading "), QStringLiteral(": ") + so_far},
-                        {QString(), QStringLiteral(": ") + so_far}};
+            wordings = {{QStringLiteral("Downloading "), QStringLiteral(": ") + so_far}};
             bare = so_far;
             break;
         }
@@ -167,7 +166,6 @@ void DownloadProgress::fit_line()
         if (unit_at > 0 && so_far.endsWith(unit))
             bare = so_far.chopped(unit.size()) + QStringLiteral(" of ") + whole;
         wordings.append({QStringLiteral("Downloading "), QStringLiteral(": ") + bare});
-        wordings.append({QString(), QStringLiteral(": ") + bare});
         break;
     }
     case DownloadStage::handing_over:
@@ -221,8 +219,11 @@ void DownloadProgress::fit_line()
             return;
         }
     }
-    // Narrower still: what is happening alone, whole.
-    line = bare;
+    // Narrower still: the stage and the sizes without the name, then the
+    // sizes alone, whole.
+    const QString stage_and_sizes =
+        stage == DownloadStage::receiving ? QStringLiteral("Downloading ") + bare : bare;
+    line = fits(stage_and_sizes) ? stage_and_sizes : bare;
 }
 
 void DownloadProgress::paintEvent(QPaintEvent*)

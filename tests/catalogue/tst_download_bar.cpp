@@ -169,14 +169,15 @@ void TestDownloadBar::the_name_gives_way_first_data()
         << QStringLiteral("^Downloading M[^:]*\u2026[^:]*L: <$");
     QTest::newRow("narrow: the sizes' shorter form")
         << profile << DownloadStage::receiving
-        << QStringLiteral("Downloading Model\u2026: 12.19 MiB of 28.61 MiB") << 1
+        << QStringLiteral("Downloading Model\u2026: 12.19 MiB of 28.61 MiB") << 2
         << QStringLiteral("^Downloading M[^:]*: >$");
-    QTest::newRow("narrower: the name beside the sizes")
-        << profile << DownloadStage::receiving << QStringLiteral("Modeling XL: 12.19 of 28.61 MiB")
-        << 0 << QStringLiteral("^Modeling XL: >$");
+    QTest::newRow("narrower: the stage and the sizes, no name")
+        << profile << DownloadStage::receiving
+        << QStringLiteral("Downloading Abc: 12.19 of 28.61 MiB") << 0
+        << QStringLiteral("^Downloading >$");
     QTest::newRow("narrowest: the sizes alone, whole")
-        << profile << DownloadStage::receiving << QStringLiteral("12.19 of 28.61 MiB") << 0
-        << QStringLiteral("^>$");
+        << profile << DownloadStage::receiving << QStringLiteral("Downloading 12.19 of 28.61 MiB")
+        << 1 << QStringLiteral("^>$");
     QTest::newRow("a pack's file that only adds an ending is left out")
         << QStringLiteral("Slow Pack") << DownloadStage::receiving << full << 0
         << QStringLiteral("^Downloading Slow Pack: <$");
