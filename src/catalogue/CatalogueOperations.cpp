@@ -133,6 +133,17 @@ std::optional<Manifest> CatalogueOperations::get_manifest(const QString& url)
 void CatalogueOperations::save_and_open_file(const QString& filename, const QString& url,
                                              const DownloadObserver& observer)
 {
+    QString shown_name = filename;
+    DownloadEnd end = DownloadEnd::failed;
+    const auto report = [&observer, &shown_name, &end](TransferProgress progress,
+                                                       DownloadStage stage) {
+        if (observer)
+            observer(DownloadStatus{shown_name, progress, stage, end});
+    };
+    // The page tells how the download ended, however it ends: a download refused
+    // before it began too.
+    const auto end_report = qScopeGuard([&report] { report({}, DownloadStage::ended); });
+
     if (url.isEmpty()) {
         print_line(download_failed + u'"' + filename +
                    QStringLiteral("\" does not make a valid address"));
@@ -165,15 +176,8 @@ void CatalogueOperations::save_and_open_file(const QString& filename, const QStr
         name = std::get<QString>(fitting);
     }
     SavedFile saved(folder, name, settings.temporary_files);
-    const QString shown_name = name ? name.value() : filename;
-    DownloadEnd end = DownloadEnd::failed;
-    const auto report = [&observer, &shown_name, &end](TransferProgress progress,
-                                                       DownloadStage stage) {
-        if (observer)
-            observer(DownloadStatus{shown_name, progress, stage, end});
-    };
-    // The page shows the download until the hand-off too has ended, however it ends.
-    const auto end_report = qScopeGuard([&report] { report({}, DownloadStage::ended); });
+    if (name)
+        shown_name = name.value();
 
     report({}, DownloadStage::receiving);
     const Outcome<> downloaded =

@@ -64,9 +64,8 @@ void DownloadProgress::show_status(const QString& entry_name, const QString& fil
     const DownloadStage before = stage;
     stage = now;
     end = how_ended;
-    if (stage == DownloadStage::ended && before == DownloadStage::ended)
-        return;
-    if (stage != DownloadStage::ended) {
+    // An end without a start: the download was refused before it began.
+    if (stage != DownloadStage::ended || before == DownloadStage::ended) {
         end_shown.stop();
         entry = entry_name.isEmpty() ? file_name : entry_name;
         file = file_name;

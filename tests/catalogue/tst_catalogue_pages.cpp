@@ -39,6 +39,8 @@ private slots:
     void each_visit_fetches_anew_data();
     void each_visit_fetches_anew();
     void a_download_shows_its_progress_at_the_foot_of_the_page();
+    void a_failed_download_is_told_data();
+    void a_failed_download_is_told();
     void an_accessibility_press_during_a_fetch_does_nothing_data();
     void an_accessibility_press_during_a_fetch_does_nothing();
     void an_accessibility_press_during_a_download_does_nothing();
@@ -457,6 +459,47 @@ void TestCataloguePages::a_download_shows_its_progress_at_the_foot_of_the_page()
     QTRY_VERIFY_WITH_TIMEOUT(!bar->isVisible(), DownloadProgress::end_shown_ms + 2000);
     QCOMPARE(output.lines().value(0), QStringLiteral("File successfully downloaded and saved as ") +
                                           saved(QStringLiteral("Slow Pack.streamDeckIconPack")));
+}
+
+void TestCataloguePages::a_failed_download_is_told_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("status"); // the server's answer; 0: never asked
+    QTest::newRow("refused before it began: not a Stream Deck file")
+        << QStringLiteral("Bad Pack.exe") << 0;
+    QTest::newRow("the server has no such file")
+        << QStringLiteral("Gone.streamDeckIconPack") << 404;
+}
+
+// Whether it fails on the server or is refused before it begins, the pack's
+// download is told to have failed, by the pack's name, on the bar and to a
+// screen reader, while the bar shows.
+void TestCataloguePages::a_failed_download_is_told()
+{
+    QFETCH(QString, file);
+    QFETCH(int, status);
+    server->serve(icons_manifest, QStringLiteral(R"({"Broken Pack": "%1"})").arg(file).toUtf8());
+    if (status != 0)
+        server->serve(QStringLiteral("/attachments/icons/") +
+                          QString(file).replace(u' ', QStringLiteral("%20")),
+                      TestServer::Answer(status, QByteArrayLiteral("no")));
+    QWidget* page = visit(QStringLiteral("Install Icon Packs"));
+    QVERIFY(page);
+    auto* bar = page->findChild<DownloadProgress*>();
+    QVERIFY(bar);
+    AccessibleEvents events;
+    StdoutCapture output;
+    CLICK_BUTTON(*window, QStringLiteral("Broken Pack"));
+    QVERIFY2(output.lines().value(0).startsWith(QStringLiteral("Failed to download the file.")),
+             qPrintable(output.lines().join(u'\n')));
+    QVERIFY(bar->isVisible());
+    QCOMPARE(bar->shown_line(), QStringLiteral("Could not download Broken Pack (") + file + u')');
+    const QList<AccessibleEvents::Heard> told = events.of(bar, QAccessible::DescriptionChanged);
+    QVERIFY(!told.isEmpty());
+    QCOMPARE(told.constLast().text, QStringLiteral("Download failed"));
+    QVERIFY(told.constLast().object_visible);
+    QCOMPARE(QAccessible::queryAccessibleInterface(bar)->text(QAccessible::Name),
+             QStringLiteral("Broken Pack (") + file + u')');
 }
 
 // A screen reader's or voice control's "press" is no mouse or key event, so the
