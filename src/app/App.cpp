@@ -90,9 +90,10 @@ void App::build_link_page(const QString& focused_version)
 {
     auto* page = new LinkToBlenderPage(get_blender_data());
     connect(page, &LinkToBlenderPage::link_action_requested, this, &App::link_action);
-    show_sub_page(page);
-    if (!focused_version.isEmpty())
-        page->focus_version(focused_version);
+    show_sub_page(page, [page, focused_version] {
+        if (!focused_version.isEmpty())
+            page->focus_version(focused_version);
+    });
 }
 
 void App::show_install_profile()
@@ -114,8 +115,8 @@ void App::show_install_icons()
 void App::show_catalogue_page(CataloguePage* page)
 {
     connect(page, &CataloguePage::download_requested, this,
-            [this, page](const QString& filename, const QString& url) {
-                download_for(page, filename, url);
+            [this, page](const QString& filename, const QString& url, const QString& entry_name) {
+                download_for(page, filename, url, entry_name);
             });
     show_sub_page(page);
 }
@@ -145,21 +146,23 @@ std::optional<Manifest> App::get_manifest(const QString& url)
 
 void App::save_and_open_file(const QString& filename, const QString& url)
 {
-    download_for(nullptr, filename, url);
+    download_for(nullptr, filename, url, QString());
 }
 
-void App::download_for(CataloguePage* asking_page, const QString& filename, const QString& url)
+void App::download_for(CataloguePage* asking_page, const QString& filename, const QString& url,
+                       const QString& entry_name)
 {
     if (an_operation_runs())
         return;
-    // The page that asked shows the download's progress at its foot.
+    // The page that asked shows the download's progress at its foot, by the
+    // name of the entry that was pressed.
     const QPointer<CataloguePage> page(asking_page);
     catalogue->save_and_open_file(
         filename, url,
-        [page](const DownloadStatus& status) {
+        [page, entry_name](const DownloadStatus& status) {
             if (page)
-                page->show_download(status.file_name, status.progress.received,
-                                    status.progress.total, status.stage);
+                page->show_download(entry_name, status.file_name, status.progress.received,
+                                    status.progress.total, status.stage, status.end);
         },
         [this](const QString& file_path) { return open_file(file_path); });
 }
@@ -169,29 +172,39 @@ Outcome<> App::open_file(const QString& file_path)
     return catalogue->open_file(file_path);
 }
 
-void App::show_sub_page(SubPageFrame* page)
+void App::show_sub_page(SubPageFrame* page, const std::function<void()>& choose_focus)
 {
     connect(page, &SubPageFrame::back_requested, this, &App::show_home);
-    show_page(page);
+    show_page(page, choose_focus);
 }
 
-void App::show_page(QWidget* page)
+void App::show_page(QWidget* page, const std::function<void()>& choose_focus)
 {
     // Return and Enter press the focused button, as Space does.
     const QList<QPushButton*> buttons = page->findChildren<QPushButton*>();
     for (QPushButton* button : buttons)
         button->setAutoDefault(true);
     stack->addWidget(page);
+    // The focus is chosen while the page is still hidden, where it moves
+    // nothing: the stack then hands it to that button as the page shows, the
+    // one move a screen reader hears. The keyboard starts on the page's first
+    // button of its own (not "< Back"), so that Return, Tab and Escape work at
+    // once, unless the page names another.
+    if (choose_focus)
+        choose_focus();
+    if (!page->focusWidget()) {
+        const auto first = std::find_if(buttons.cbegin(), buttons.cend(), [](QPushButton* button) {
+            return button->objectName() != button_link;
+        });
+        if (first != buttons.cend())
+            (*first)->setFocus(Qt::OtherFocusReason);
+        else if (!buttons.isEmpty())
+            buttons.first()->setFocus(Qt::OtherFocusReason);
+    }
     stack->setCurrentWidget(page);
-    // The keyboard starts on the page's first button of its own (not "< Back"),
-    // so that Return, Tab and Escape work at once.
-    const auto first = std::find_if(buttons.cbegin(), buttons.cend(), [](QPushButton* button) {
-        return button->objectName() != button_link;
-    });
-    if (first != buttons.cend())
-        (*first)->setFocus(Qt::OtherFocusReason);
-    else if (!buttons.isEmpty())
-        buttons.first()->setFocus(Qt::OtherFocusReason);
+    if (QWidget* chosen = page->focusWidget(); chosen && !chosen->hasFocus() && isActiveWindow())
+        chosen->setFocus(Qt::OtherFocusReason);
+    announce(page, page->accessibleName());
     // Only the shown page sizes the window: the pages kept behind it would
     // otherwise hold its smallest size at the largest of them.
     for (int index = 0; index < stack->count(); ++index) {

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -53,14 +54,18 @@ protected:
 
 private:
     // Adds a sub-page to the stack, its "< Back" leading to a new Home page.
-    void show_sub_page(SubPageFrame* page);
-    void show_page(QWidget* page);
+    // `choose_focus`, where given, gives the focus to one of the page's
+    // buttons before the page shows; otherwise it starts on the first.
+    void show_sub_page(SubPageFrame* page, const std::function<void()>& choose_focus = {});
+    void show_page(QWidget* page, const std::function<void()>& choose_focus = {});
     // Adds a catalogue page, its downloads shown at its own foot.
     void show_catalogue_page(CataloguePage* page);
     // The Link to Blender page, its focus on a version's button where one is named.
     void build_link_page(const QString& focused_version);
-    // A download that `page` asked for, its progress shown at the page's foot.
-    void download_for(CataloguePage* page, const QString& filename, const QString& url);
+    // A download that `page` asked for, for the entry named `entry_name`, its
+    // progress shown at the page's foot.
+    void download_for(CataloguePage* page, const QString& filename, const QString& url,
+                      const QString& entry_name);
     // Moves the window, then shrinks it, until its frame lies inside the
     // screen's free area; where it fits, it stays where it is.
     void keep_on_screen();

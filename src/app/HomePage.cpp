@@ -13,7 +13,10 @@ HomePage::HomePage()
     auto* layout = new QVBoxLayout(this);
     layout->setAlignment(Qt::AlignTop);
 
-    auto* title = new HeadingLabel(QStringLiteral("Vantorix Blender Components"));
+    const QString title_text = QStringLiteral("Vantorix Blender Components");
+    // The page is heard by its title as the focus enters it.
+    setAccessibleName(title_text);
+    auto* title = new HeadingLabel(title_text, 1);
     title->setAlignment(Qt::AlignCenter);
     title->setObjectName(label_large);
 

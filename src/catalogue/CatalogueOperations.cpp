@@ -134,6 +134,17 @@ void CatalogueOperations::save_and_open_file(const QString& filename, const QStr
                                              const DownloadObserver& observer,
                                              const FileHandOff& open_with)
 {
+    QString shown_name = filename;
+    DownloadEnd end = DownloadEnd::failed;
+    const auto report = [&observer, &shown_name, &end](TransferProgress progress,
+                                                       DownloadStage stage) {
+        if (observer)
+            observer(DownloadStatus{shown_name, progress, stage, end});
+    };
+    // The page tells how the download ended, however it ends: a download refused
+    // before it began too.
+    const auto end_report = qScopeGuard([&report] { report({}, DownloadStage::ended); });
+
     if (url.isEmpty()) {
         print_line(download_failed + u'"' + filename +
                    QStringLiteral("\" does not make a valid address"));
@@ -166,13 +177,8 @@ void CatalogueOperations::save_and_open_file(const QString& filename, const QStr
         name = std::get<QString>(fitting);
     }
     SavedFile saved(folder, name, settings.temporary_files);
-    const QString shown_name = name ? name.value() : filename;
-    const auto report = [&observer, &shown_name](TransferProgress progress, DownloadStage stage) {
-        if (observer)
-            observer(DownloadStatus{shown_name, progress, stage});
-    };
-    // The page shows the download until the hand-off too has ended, however it ends.
-    const auto end_report = qScopeGuard([&report] { report({}, DownloadStage::ended); });
+    if (name)
+        shown_name = name.value();
 
     report({}, DownloadStage::receiving);
     const Outcome<> downloaded =
@@ -190,10 +196,13 @@ void CatalogueOperations::save_and_open_file(const QString& filename, const QStr
         return;
     }
     print_line(QStringLiteral("File successfully downloaded and saved as ") + local_file);
+    end = DownloadEnd::saved;
     report({}, DownloadStage::handing_over);
     const Outcome<> handed_over = open_with ? open_with(local_file) : open_file(local_file);
     if (!handed_over)
         print_line(download_failed + handed_over.reason());
+    else
+        end = DownloadEnd::handed_over;
 }
 
 Outcome<> CatalogueOperations::open_file(const QString& file_path)

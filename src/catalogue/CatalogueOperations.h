@@ -31,11 +31,13 @@ struct CatalogueSettings {
 
 // What a page shows of a download while it runs and while its file is handed
 // over: the file's name, how far it has come, and its stage, which is `ended`
-// once, at its end, well or badly.
+// once, at its end, well or badly (a download refused before it began, too);
+// `end` says which then.
 struct DownloadStatus {
     QString file_name;
     TransferProgress progress;
     DownloadStage stage = DownloadStage::receiving;
+    DownloadEnd end = DownloadEnd::failed;
 };
 using DownloadObserver = std::function<void(const DownloadStatus&)>;
 // Hands a saved file to the Stream Deck app, as CatalogueOperations::open_file

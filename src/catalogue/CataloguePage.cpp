@@ -23,10 +23,11 @@ CataloguePage::CataloguePage(const QString& title, TitleStyle title_style,
     add_at_foot(progress);
 }
 
-void CataloguePage::show_download(const QString& file_name, qint64 received, qint64 total,
-                                  DownloadStage stage)
+void CataloguePage::show_download(const QString& entry_name, const QString& file_name,
+                                  qint64 received, qint64 total, DownloadStage stage,
+                                  DownloadEnd end)
 {
-    progress->show_status(file_name, received, total, stage);
+    progress->show_status(entry_name, file_name, received, total, stage, end);
 }
 
 void CataloguePage::add_entry(int column, NameButton* button, const QString& place)

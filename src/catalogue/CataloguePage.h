@@ -19,14 +19,15 @@ public:
     CataloguePage(const QString& title, TitleStyle title_style, const QString& description,
                   CatalogueKeys::Arrangement arrangement);
 
-    // How far a download that this page asked for has come; its end hides the
-    // bar again.
-    void show_download(const QString& file_name, qint64 received, qint64 total,
-                       DownloadStage stage);
+    // How far a download that this page asked for, for the entry named
+    // `entry_name`, has come; a while after its end the bar goes again.
+    void show_download(const QString& entry_name, const QString& file_name, qint64 received,
+                       qint64 total, DownloadStage stage, DownloadEnd end);
 
 signals:
-    // An entry's file value and its download address, bound when the page was built.
-    void download_requested(const QString& filename, const QString& url);
+    // An entry's file value, its download address and its name as its button
+    // shows it, bound when the page was built.
+    void download_requested(const QString& filename, const QString& url, const QString& entry_name);
 
 protected:
     // An entry's button, in `column` (from 0, in the manifest's order), below

@@ -32,7 +32,9 @@ InstallIconsPage::InstallIconsPage(const std::optional<Manifest>& manifest,
         // As wide as the page, and no wider: a long name is elided.
         button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         connect(button, &QPushButton::clicked, this,
-                [this, file = pack.file, url] { emit download_requested(file, url); });
+                [this, file = pack.file, url, name = pack.name] {
+                    emit download_requested(file, url, name);
+                });
         batches.add(button);
         add_entry(0, button);
     }

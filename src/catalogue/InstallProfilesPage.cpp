@@ -69,7 +69,7 @@ InstallProfilesPage::InstallProfilesPage(const std::optional<Manifest>& manifest
         row->addLayout(column, 1);
         WidgetBatches batches(column);
 
-        auto* heading = new HeadingLabel(category.title);
+        auto* heading = new HeadingLabel(category.title, 2);
         heading->setAlignment(start);
         heading->setObjectName(label_large);
         batches.add(heading);
@@ -77,7 +77,7 @@ InstallProfilesPage::InstallProfilesPage(const std::optional<Manifest>& manifest
         for (const DeviceType& device_type : category.device_types) {
             if (!room_for(1))
                 break;
-            auto* label = new HeadingLabel(device_type.label);
+            auto* label = new HeadingLabel(device_type.label, 3);
             label->setAlignment(start);
             const QString place = category.title + QStringLiteral(", ") + device_type.label;
             batches.add(label);
@@ -89,7 +89,9 @@ InstallProfilesPage::InstallProfilesPage(const std::optional<Manifest>& manifest
                 button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
                 const QString url = resolve_file_url(profiles_url, profile.file);
                 connect(button, &QPushButton::clicked, this,
-                        [this, file = profile.file, url] { emit download_requested(file, url); });
+                        [this, file = profile.file, url, name = profile.name] {
+                            emit download_requested(file, url, name);
+                        });
                 batches.add(button);
                 add_entry(column_index, button, place);
             }

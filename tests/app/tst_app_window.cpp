@@ -1,11 +1,9 @@
 #include "app/App.h"
-#include "catalogue/DownloadProgress.h"
 #include "support/Widgets.h"
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QLocale>
 #include <QScreen>
 #include <QScrollArea>
 #include <QTemporaryDir>
@@ -25,10 +23,6 @@ private slots:
     void pages_are_never_reused();
     void descriptions_span_the_page_data();
     void descriptions_span_the_page();
-    void the_download_bar_data();
-    void the_download_bar();
-    void a_long_name_gives_way_to_the_sizes_data();
-    void a_long_name_gives_way_to_the_sizes();
 
 private:
     // No locations, and a content server that refuses at once.
@@ -220,70 +214,4 @@ void TestAppWindow::descriptions_span_the_page()
 }
 
 QTEST_MAIN(TestAppWindow)
-void TestAppWindow::the_download_bar_data()
-{
-    QTest::addColumn<qint64>("received");
-    QTest::addColumn<qint64>("total");
-    QTest::addColumn<int>("percent"); // -1: the size unknown
-    QTest::newRow("a file of 500 bytes, whole") << qint64(500) << qint64(500) << 100;
-    QTest::newRow("a third of 2 GiB") << qint64(2) * (1 << 30) / 3 << qint64(2) * (1 << 30) << 33;
-    QTest::newRow("size unknown") << qint64(100) << qint64(0) << -1;
-}
-
-// A file under 1 KiB fills the bar as a large one does. An unknown size shows
-// the bytes so far on a still bar: a busy one would repaint without end.
-void TestAppWindow::the_download_bar()
-{
-    QFETCH(qint64, received);
-    QFETCH(qint64, total);
-    QFETCH(int, percent);
-    DownloadProgress bar;
-    bar.show_status(QStringLiteral("Pack.streamDeckIconPack"), received, total,
-                    DownloadStage::receiving);
-    if (percent < 0) {
-        QVERIFY(bar.maximum() > bar.minimum());
-        QCOMPARE(bar.value(), bar.minimum());
-        QVERIFY2(bar.text().endsWith(QStringLiteral("100 bytes")), qPrintable(bar.text()));
-        return;
-    }
-    // In percent, as a screen reader says it.
-    QCOMPARE(bar.minimum(), 0);
-    QCOMPARE(bar.maximum(), 100);
-    QCOMPARE(bar.value(), percent);
-}
-
-void TestAppWindow::a_long_name_gives_way_to_the_sizes_data()
-{
-    QTest::addColumn<bool>("handing_over");
-    QTest::addColumn<QString>("before");
-    QTest::addColumn<QString>("after");
-    const QLocale locale;
-    QTest::newRow("receiving") << false << QString()
-                               << QStringLiteral(": ") + locale.formattedDataSize(1000) +
-                                      QStringLiteral(" of ") + locale.formattedDataSize(2000);
-    QTest::newRow("handing over") << true << QStringLiteral("Opening ")
-                                  << QStringLiteral(" with the Stream Deck app\u2026");
-}
-
-// The bar's text fits the bar: the name gives way in its middle, keeping its
-// start and end, and what is said around it always shows whole.
-void TestAppWindow::a_long_name_gives_way_to_the_sizes()
-{
-    QFETCH(bool, handing_over);
-    QFETCH(QString, before);
-    QFETCH(QString, after);
-    const QString name = QStringLiteral("Icon Pack 1 Dark edition ") + QString(200, u'x') +
-                         QStringLiteral(" final.streamDeckIconPack");
-    DownloadProgress bar;
-    bar.resize(400, 24);
-    bar.show_status(name, 1000, 2000,
-                    handing_over ? DownloadStage::handing_over : DownloadStage::receiving);
-    const QString text = bar.text();
-    QVERIFY2(text.startsWith(before + QStringLiteral("Icon Pack")), qPrintable(text));
-    QVERIFY2(text.endsWith(QStringLiteral("IconPack") + after), qPrintable(text));
-    QVERIFY2(text.contains(u'\u2026'), qPrintable(text));
-    QVERIFY2(bar.fontMetrics().horizontalAdvance(text) <= bar.contentsRect().width(),
-             qPrintable(text));
-}
-
 #include "tst_app_window.moc"

@@ -1,13 +1,19 @@
 #include "app/App.h"
+#include "app/shared/HeadingLabel.h"
 #include "app/shared/NameButton.h"
+#include "catalogue/DownloadProgress.h"
 #include "catalogue/FileUrl.h"
 #include "catalogue/FocusedEntryLine.h"
+#include "support/AccessibleEvents.h"
 #include "support/StdoutCapture.h"
 #include "support/TestServer.h"
 #include "support/Widgets.h"
 #include "support/WindowFixtures.h"
 
 #include <QAccessible>
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+#include <QAccessibleAttributesInterface>
+#endif
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -36,6 +42,8 @@ private slots:
     void each_visit_fetches_anew_data();
     void each_visit_fetches_anew();
     void a_download_shows_its_progress_at_the_foot_of_the_page();
+    void a_failed_download_is_told_data();
+    void a_failed_download_is_told();
     void an_accessibility_press_during_a_fetch_does_nothing_data();
     void an_accessibility_press_during_a_fetch_does_nothing();
     void an_accessibility_press_during_a_download_does_nothing();
@@ -381,9 +389,10 @@ void TestCataloguePages::a_download_shows_its_progress_at_the_foot_of_the_page()
                   TestServer::Answer(200, QByteArray(64 * 1024, 'p'), TestServer::Mode::trickle));
     QWidget* page = visit(QStringLiteral("Install Icon Packs"));
     QVERIFY(page);
-    auto* bar = page->findChild<QProgressBar*>();
+    auto* bar = page->findChild<DownloadProgress*>();
     QVERIFY(bar);
     QVERIFY(!bar->isVisible());
+    AccessibleEvents events;
 
     struct Seen {
         bool visible = false;
@@ -405,7 +414,7 @@ void TestCataloguePages::a_download_shows_its_progress_at_the_foot_of_the_page()
         page->layout()->activate();
         QAccessibleInterface* heard = QAccessible::queryAccessibleInterface(bar);
         during = Seen{bar->isVisible(),
-                      bar->text(),
+                      bar->shown_line(),
                       bar->value(),
                       bar->maximum(),
                       bar->mapTo(page, QPoint(0, 0)).y(),
@@ -417,35 +426,88 @@ void TestCataloguePages::a_download_shows_its_progress_at_the_foot_of_the_page()
     QStringList shown_later;
     QTimer look;
     connect(&look, &QTimer::timeout, page, [&] {
-        if (bar->isVisible() && shown_later.value(shown_later.size() - 1) != bar->text())
-            shown_later << bar->text();
+        if (bar->isVisible() && shown_later.value(shown_later.size() - 1) != bar->shown_line())
+            shown_later << bar->shown_line();
     });
     look.start(5);
     StdoutCapture output;
     pack->click();
     look.stop();
+    // The end is shown as the download's work returns.
+    shown_later << bar->shown_line();
     QVERIFY(!hovered_during);
 
     QVERIFY(during);
     QVERIFY(during->visible);
-    // The file's name and the bytes so far against the total.
-    QVERIFY2(during->text.startsWith(QStringLiteral("Slow Pack.streamDeckIconPack: ")) &&
+    // The pack's name as its button shows it (its file's name adds nothing),
+    // and the bytes so far against the total.
+    QVERIFY2(during->text.startsWith(QStringLiteral("Downloading Slow Pack: ")) &&
                  during->text.contains(QStringLiteral(" of 64")),
              qPrintable(during->text));
-    // In percent of the whole, as a screen reader hears it, by the file's name.
+    // In percent of the whole, as a screen reader hears it, by the pack's name.
     QCOMPARE(during->maximum, 100);
     QVERIFY2(during->value > 0 && during->value < 100, qPrintable(QString::number(during->value)));
-    QCOMPARE(during->heard_name, QStringLiteral("Slow Pack.streamDeckIconPack"));
+    QCOMPARE(during->heard_name, QStringLiteral("Slow Pack"));
     QCOMPARE(during->heard_value, double(during->value));
-    // The bar stays through the hand-off, saying so, and goes when it has ended.
-    QCOMPARE(shown_later.value(shown_later.size() - 1),
-             QStringLiteral("Opening Slow Pack.streamDeckIconPack with the Stream Deck app\u2026"));
+    // The bar stays through the hand-off, saying so, then says how it ended.
+    QCOMPARE(shown_later.mid(shown_later.size() - 2),
+             (QStringList{QStringLiteral("Opening Slow Pack in the Stream Deck app\u2026"),
+                          QStringLiteral("Saved Slow Pack and handed to the Stream Deck app")}));
     // Below everything else on the page.
     QVERIFY(during->top >= pack->mapTo(page, QPoint(0, pack->height())).y());
+    // Heard once by its name, and at each change of stage, the end while the
+    // bar still shows; the name was not told again with each piece received.
+    QCOMPARE(events.texts(bar, QAccessible::NameChanged), QStringList{QStringLiteral("Slow Pack")});
+    QCOMPARE(events.texts(bar, QAccessible::DescriptionChanged),
+             (QStringList{QStringLiteral("Downloading"),
+                          QStringLiteral("Saved, opening in the Stream Deck app"),
+                          QStringLiteral("Saved and handed to the Stream Deck app")}));
+    QVERIFY(events.of(bar, QAccessible::DescriptionChanged).constLast().object_visible);
 
-    QVERIFY(!bar->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!bar->isVisible(), DownloadProgress::end_shown_ms + 2000);
     QCOMPARE(output.lines().value(0), QStringLiteral("File successfully downloaded and saved as ") +
                                           saved(QStringLiteral("Slow Pack.streamDeckIconPack")));
+}
+
+void TestCataloguePages::a_failed_download_is_told_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("status"); // the server's answer; 0: never asked
+    QTest::newRow("refused before it began: not a Stream Deck file")
+        << QStringLiteral("Bad Pack.exe") << 0;
+    QTest::newRow("the server has no such file")
+        << QStringLiteral("Gone.streamDeckIconPack") << 404;
+}
+
+// Whether it fails on the server or is refused before it begins, the pack's
+// download is told to have failed, by the pack's name, on the bar and to a
+// screen reader, while the bar shows.
+void TestCataloguePages::a_failed_download_is_told()
+{
+    QFETCH(QString, file);
+    QFETCH(int, status);
+    server->serve(icons_manifest, QStringLiteral(R"({"Broken Pack": "%1"})").arg(file).toUtf8());
+    if (status != 0)
+        server->serve(QStringLiteral("/attachments/icons/") +
+                          QString(file).replace(u' ', QStringLiteral("%20")),
+                      TestServer::Answer(status, QByteArrayLiteral("no")));
+    QWidget* page = visit(QStringLiteral("Install Icon Packs"));
+    QVERIFY(page);
+    auto* bar = page->findChild<DownloadProgress*>();
+    QVERIFY(bar);
+    AccessibleEvents events;
+    StdoutCapture output;
+    CLICK_BUTTON(*window, QStringLiteral("Broken Pack"));
+    QVERIFY2(output.lines().value(0).startsWith(QStringLiteral("Failed to download the file.")),
+             qPrintable(output.lines().join(u'\n')));
+    QVERIFY(bar->isVisible());
+    QCOMPARE(bar->shown_line(), QStringLiteral("Could not download Broken Pack (") + file + u')');
+    const QList<AccessibleEvents::Heard> told = events.of(bar, QAccessible::DescriptionChanged);
+    QVERIFY(!told.isEmpty());
+    QCOMPARE(told.constLast().text, QStringLiteral("Download failed"));
+    QVERIFY(told.constLast().object_visible);
+    QCOMPARE(QAccessible::queryAccessibleInterface(bar)->text(QAccessible::Name),
+             QStringLiteral("Broken Pack (") + file + u')');
 }
 
 // A screen reader's or voice control's "press" is no mouse or key event, so the
@@ -610,12 +672,27 @@ void TestCataloguePages::a_page_of_empty_categories_is_bounded_too()
 namespace {
 
 // What a screen reader hears of a widget: its role and name.
+// A heading's level as a screen reader hears it where the Qt in use can say
+// it, else as the label holds it.
+int heading_level(QAccessibleInterface* heard_as)
+{
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    auto* attributes = static_cast<QAccessibleAttributesInterface*>(
+        heard_as->interface_cast(QAccessible::AttributesInterface));
+    return attributes ? attributes->attributeValue(QAccessible::Attribute::Level).toInt() : 0;
+#else
+    const auto* label = qobject_cast<const HeadingLabel*>(heard_as->object());
+    return label ? label->level() : 0;
+#endif
+}
+
 QString heard(QObject* object)
 {
     QAccessibleInterface* heard_as = QAccessible::queryAccessibleInterface(object);
     if (!heard_as)
         return QStringLiteral("nothing");
-    const QString role = heard_as->role() == QAccessible::Heading  ? QStringLiteral("heading")
+    const QString role = heard_as->role() == QAccessible::Heading
+                             ? QStringLiteral("heading %1").arg(heading_level(heard_as))
                          : heard_as->role() == QAccessible::Button ? QStringLiteral("button")
                                                                    : QStringLiteral("other");
     return role + QStringLiteral(": ") + heard_as->text(QAccessible::Name);
@@ -623,10 +700,11 @@ QString heard(QObject* object)
 
 } // namespace
 
-// The page's title, its categories and device types are headings; "< Back"
-// reads as "Back"; an elided name is heard whole, and once, described by where
-// it stands (its headings scroll away) and never by its name again; while a
-// download waits, the buttons are busy.
+// The page's title, its categories and device types are headings of levels 1,
+// 2 and 3; the new page is heard by its title and moves the focus once, to its
+// first profile; "< Back" reads as "Back"; an elided name is heard whole, and
+// once, described by where it stands (its headings scroll away) and never by
+// its name again; while a download waits, the buttons are busy.
 void TestCataloguePages::what_a_screen_reader_hears()
 {
     const QString long_name = QStringLiteral("A profile whose name goes on ") + QString(400, u'x');
@@ -637,16 +715,25 @@ void TestCataloguePages::what_a_screen_reader_hears()
                       .toUtf8());
     server->serve(QStringLiteral("/attachments/profiles/slow.streamDeckProfile"),
                   TestServer::Answer(200, QByteArray(4 * 1024, 's'), TestServer::Mode::trickle));
+    auto events = std::make_unique<AccessibleEvents>();
     QWidget* page = visit(QStringLiteral("Install Profiles"));
     QVERIFY(page);
+    QList<QObject*> focused_on_page;
+    for (QObject* focused : events->focused())
+        if (page->isAncestorOf(qobject_cast<QWidget*>(focused)))
+            focused_on_page << focused;
+    QCOMPARE(focused_on_page, QList<QObject*>{button_with_text(page, long_name)});
+    events.reset();
+    QCOMPARE(QAccessible::queryAccessibleInterface(page)->text(QAccessible::Name),
+             QStringLiteral("Install Profiles"));
 
     QStringList headings;
     for (QLabel* label : page->findChildren<QLabel*>())
-        if (heard(label).startsWith(QStringLiteral("heading: ")))
+        if (heard(label).startsWith(QStringLiteral("heading")))
             headings << heard(label);
-    QCOMPARE(headings, (QStringList{QStringLiteral("heading: Install Profiles"),
-                                    QStringLiteral("heading: Modeling"),
-                                    QStringLiteral("heading: Stream Deck XL")}));
+    QCOMPARE(headings, (QStringList{QStringLiteral("heading 1: Install Profiles"),
+                                    QStringLiteral("heading 2: Modeling"),
+                                    QStringLiteral("heading 3: Stream Deck XL")}));
     QCOMPARE(heard(button_with_text(page, QStringLiteral("< Back"))),
              QStringLiteral("button: Back"));
 

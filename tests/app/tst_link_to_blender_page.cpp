@@ -1,4 +1,5 @@
 #include "app/App.h"
+#include "support/AccessibleEvents.h"
 #include "support/Links.h"
 #include "support/StdoutCapture.h"
 #include "support/Widgets.h"
@@ -27,6 +28,7 @@ private slots:
     void add_then_remove();
     void a_click_acts_on_the_values_of_its_page();
     void remove_leaves_a_real_folder_alone();
+    void each_new_page_moves_the_focus_once();
 
 private:
     QString blender() const { return temp->path() + QStringLiteral("/Blender"); }
@@ -195,3 +197,54 @@ void TestLinkToBlenderPage::remove_leaves_a_real_folder_alone()
 
 QTEST_MAIN(TestLinkToBlenderPage)
 #include "tst_link_to_blender_page.moc"
+
+// A screen reader hears a new page by its title and follows the focus: each
+// new page moves it once, to the button the keyboard starts on (after a link
+// action, the same version's button on the rebuilt page).
+void TestLinkToBlenderPage::each_new_page_moves_the_focus_once()
+{
+    for (const char* version : {"4.0", "4.1", "4.2"})
+        QVERIFY(QDir().mkpath(blender() + u'/' + QLatin1String(version)));
+    App app(environment());
+    app.show();
+    QVERIFY(QTest::qWaitForWindowActive(&app));
+    AccessibleEvents events;
+    struct Step {
+        QString press;         // empty: the last version's button, with others before it
+        QString focused_after; // empty: the first button below the page's header
+        QString title;
+    };
+    const QList<Step> steps = {
+        {QStringLiteral("Link to Blender"), QString(), QStringLiteral("Link to Blender")},
+        {QString(), QStringLiteral("Remove from "), QStringLiteral("Link to Blender")},
+        {QStringLiteral("< Back"), QStringLiteral("Link to Blender"),
+         QStringLiteral("Vantorix Blender Components")},
+    };
+    QString last_version;
+    for (const Step& step : steps) {
+        QString press = step.press;
+        if (press.isEmpty()) {
+            const QList<QWidget*> widgets = widgets_in_reading_order(current_page(app));
+            press = text_of(widgets.constLast());
+            QVERIFY(press.startsWith(QStringLiteral("Add to ")));
+            last_version = press.mid(7);
+        }
+        QWidget* before = current_page(app);
+        events.clear();
+        CLICK_BUTTON(app, press);
+        QWidget* page = current_page(app);
+        QVERIFY(page != before);
+        QList<QObject*> focused_on_page;
+        for (QObject* focused : events.focused())
+            if (page->isAncestorOf(qobject_cast<QWidget*>(focused)))
+                focused_on_page << focused;
+        QCOMPARE(focused_on_page.size(), 1);
+        QString expected = step.focused_after;
+        if (expected.isEmpty())
+            expected = text_of(widgets_in_reading_order(page).value(3));
+        else if (expected == QLatin1String("Remove from "))
+            expected += last_version;
+        QCOMPARE(text_of(qobject_cast<QWidget*>(focused_on_page.constFirst())), expected);
+        QCOMPARE(QAccessible::queryAccessibleInterface(page)->text(QAccessible::Name), step.title);
+    }
+}

@@ -8,10 +8,21 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
+#include <QTimer>
+
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+#include <QAccessibleAnnouncementEvent>
+#include <QAccessibleAttributesInterface>
+#endif
 
 namespace {
 
-class HeadingAccessible : public QAccessibleWidget {
+class HeadingAccessible : public QAccessibleWidget
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    ,
+                          public QAccessibleAttributesInterface
+#endif
+{
 public:
     explicit HeadingAccessible(HeadingLabel* label) : QAccessibleWidget(label, QAccessible::Heading)
     {
@@ -23,6 +34,28 @@ public:
             return static_cast<const QLabel*>(widget())->text();
         return QAccessibleWidget::text(kind);
     }
+
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    // The heading's level, where the Qt in use can say it.
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::AttributesInterface)
+            return static_cast<QAccessibleAttributesInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    QList<QAccessible::Attribute> attributeKeys() const override
+    {
+        return {QAccessible::Attribute::Level};
+    }
+
+    QVariant attributeValue(QAccessible::Attribute key) const override
+    {
+        if (key == QAccessible::Attribute::Level)
+            return static_cast<const HeadingLabel*>(widget())->level();
+        return {};
+    }
+#endif
 };
 
 // A button's text as it reads: "&&" shows as "&", a lone "&" marks a shortcut.
@@ -112,10 +145,57 @@ void install_accessibility()
     Q_UNUSED(installed);
 }
 
+void announce(QWidget* source, const QString& message)
+{
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    if (!source || message.isEmpty() || !QAccessible::isActive())
+        return;
+    QAccessibleAnnouncementEvent event(source, message);
+    QAccessible::updateAccessibility(&event);
+#else
+    Q_UNUSED(source);
+    Q_UNUSED(message);
+#endif
+}
+
+namespace {
+
+// Whether a screen reader was last told that the program is busy. One
+// operation may wait several times in a row (the proxy lookup, the transfer,
+// the hand-off's pause): it is told busy once, and ready once all have ended.
+bool told_busy = false;
+
+QWidget* speaking_widget()
+{
+    if (QWidget* focused = QApplication::focusWidget())
+        return focused;
+    return QApplication::activeWindow();
+}
+
+void tell_busy_changed()
+{
+    if (OperationWait::running() && !told_busy) {
+        told_busy = true;
+        announce(speaking_widget(), QStringLiteral("Busy, please wait"));
+    } else if (!OperationWait::running() && told_busy) {
+        // Once the operation has unwound: another wait of the same one may
+        // start before.
+        QTimer::singleShot(0, qApp, [] {
+            if (OperationWait::running() || !told_busy)
+                return;
+            told_busy = false;
+            announce(speaking_widget(), QStringLiteral("Ready"));
+        });
+    }
+}
+
+} // namespace
+
 void report_busy_changed()
 {
     if (!QAccessible::isActive() || !qobject_cast<QApplication*>(QCoreApplication::instance()))
         return;
+    tell_busy_changed();
     QAccessible::State changed;
     changed.busy = true;
     for (QWidget* window : QApplication::topLevelWidgets())

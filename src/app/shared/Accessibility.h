@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QString>
+
+class QWidget;
+
 // What a screen reader hears of the window beyond what Qt tells it: the
 // program's accessible interfaces, installed once with the first window.
 //
@@ -17,3 +21,8 @@ void install_accessibility();
 // Tells screen readers that the buttons' busy state has changed: an operation
 // began or ended.
 void report_busy_changed();
+
+// Tells a screen reader `message` at once, from `source`, where the Qt in use
+// can (6.8 and later). With an older Qt a widget tells what happens through its
+// own description, which the bridges pass on.
+void announce(QWidget* source, const QString& message);

@@ -33,6 +33,8 @@ public:
 SubPageFrame::SubPageFrame(const QString& title, TitleStyle title_style, const QString& description)
     : layout(new QVBoxLayout(this)), body(new QVBoxLayout), content_column(new QVBoxLayout)
 {
+    // The page is heard by its title as the focus enters it.
+    setAccessibleName(title);
     layout->setAlignment(Qt::AlignTop);
 
     auto* header = new QVBoxLayout;
@@ -45,7 +47,7 @@ SubPageFrame::SubPageFrame(const QString& title, TitleStyle title_style, const Q
     back->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     connect(back, &QPushButton::clicked, this, &SubPageFrame::back_requested);
 
-    auto* title_label = new HeadingLabel(title);
+    auto* title_label = new HeadingLabel(title, 1);
     title_label->setAlignment(Qt::AlignCenter);
     if (title_style == TitleStyle::large)
         title_label->setObjectName(label_large);
