@@ -382,6 +382,31 @@ void TestSaveAndOpenFile::failed_download_keeps_the_earlier_copy_data()
         << TestServer::Answer::raw("HTTP/1.0 200 OK\r\n\r\n1234567")
         << QStringLiteral("the server did not say where the file ends") << qint64(0);
 
+    // curl reads these bodies to the end of the connection and calls a cut
+    // one whole: only "Transfer-Encoding: chunked" itself marks an end.
+    const QString malformed =
+        QStringLiteral("the server sent a malformed Transfer-Encoding header");
+    const QByteArray half_a_body = "\r\n\r\n7\r\n1234";
+    QTest::newRow("Transfer-Encoding, a space before the colon")
+        << TestServer::Answer::raw("HTTP/1.1 200 OK\r\nTransfer-Encoding : chunked" + half_a_body)
+        << malformed << qint64(0);
+    QTest::newRow("Transfer-Encoding, a tab before the colon")
+        << TestServer::Answer::raw("HTTP/1.1 200 OK\r\nTransfer-Encoding\t: chunked" + half_a_body)
+        << malformed << qint64(0);
+    QTest::newRow("Transfer-Encoding: xchunked")
+        << TestServer::Answer::raw("HTTP/1.1 200 OK\r\nTransfer-Encoding: xchunked" + half_a_body)
+        << QStringLiteral("the server sent the answer in a transfer coding this program does not "
+                          "read (xchunked)")
+        << qint64(0);
+    QTest::newRow("Transfer-Encoding: gzip, chunked")
+        << TestServer::Answer::raw(
+               "HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip, chunked\r\n\r\n" +
+               QByteArray::number(compressed("1234567", Coding::gzip).size(), 16) + "\r\n" +
+               compressed("1234567", Coding::gzip) + "\r\n0\r\n\r\n")
+        << QStringLiteral("the server sent the answer in a transfer coding this program does not "
+                          "read (gzip, chunked)")
+        << qint64(0);
+
     // A compressed body counts only when its stream reached its own end.
     const QByteArray pack = pack_bytes();
     const QByteArray gzipped = compressed(pack, Coding::gzip);

@@ -35,6 +35,8 @@ void Answer::start_again()
     announced_lengths.clear();
     invalid_length = false;
     chunked = false;
+    transfer_codings.clear();
+    framing_refusal.reset();
     codings.clear();
     decoder.reset();
     body_started = false;
@@ -66,6 +68,8 @@ Outcome<> Answer::whole_file() const
         return not_the_whole_file();
     if (delivered == 0)
         return Failure{QStringLiteral("the server sent an empty file")};
+    if (framing_refusal)
+        return *framing_refusal;
     if (Outcome<> decoded = decoded_whole(); !decoded)
         return decoded;
     if (chunked)
@@ -133,14 +137,21 @@ size_t Answer::on_header(char* data, size_t, size_t size, void* self)
         answer.announced_lengths.clear();
         answer.invalid_length = false;
         answer.chunked = false;
+        answer.transfer_codings.clear();
+        answer.framing_refusal.reset();
         answer.codings.clear();
         return size;
     }
     const qsizetype colon = line.indexOf(':');
     if (colon <= 0)
         return size;
-    const QByteArray name = line.first(colon).trimmed().toLower();
+    const QByteArray spelled = line.first(colon);
+    const QByteArray name = spelled.trimmed().toLower();
     const QByteArray value = line.sliced(colon + 1).trimmed();
+    if (name == "transfer-encoding") {
+        answer.hear_transfer_coding(spelled, value);
+        return size;
+    }
     if (name == "content-length") {
         // Repeated headers and comma lists both count, value by value.
         for (const QByteArray& part : value.split(',')) {
@@ -152,8 +163,6 @@ size_t Answer::on_header(char* data, size_t, size_t size, void* self)
             else
                 answer.invalid_length = true;
         }
-    } else if (name == "transfer-encoding" && value.toLower().contains("chunked")) {
-        answer.chunked = true;
     } else if (name == "content-encoding") {
         for (const QByteArray& part : value.split(',')) {
             const QByteArray coding = part.trimmed().toLower();
@@ -164,10 +173,34 @@ size_t Answer::on_header(char* data, size_t, size_t size, void* self)
     return size;
 }
 
+// curl reads a body as chunked only from a header spelled exactly
+// "Transfer-Encoding:" and only for the token "chunked"; any other spelling or
+// coding it reads up to the end of the connection and takes a cut for the end.
+// So only that one header is believed, and an answer with any other is refused
+// before its body counts for anything.
+void Answer::hear_transfer_coding(const QByteArray& spelled, const QByteArray& value)
+{
+    if (spelled.size() != qsizetype(sizeof("transfer-encoding") - 1)) {
+        framing_refusal = Failure{QStringLiteral("the server sent a malformed Transfer-Encoding "
+                                                 "header")};
+        return;
+    }
+    for (const QByteArray& part : value.split(','))
+        transfer_codings.append(part.trimmed().toLower());
+    chunked = transfer_codings == QList<QByteArray>{"chunked"};
+    if (!chunked)
+        framing_refusal =
+            Failure{QStringLiteral("the server sent the answer in a transfer coding "
+                                   "this program does not read (") +
+                    server_text(QString::fromLatin1(transfer_codings.join(", "))) + u')'};
+}
+
 std::optional<Failure> Answer::refusal_before_body()
 {
     if (!success_status())
         return Failure{status_text()};
+    if (framing_refusal)
+        return framing_refusal;
     if (whole_file_wanted && status_code() != 200)
         return not_the_whole_file();
     if (!codings.isEmpty()) {

@@ -66,6 +66,8 @@ private:
     // Checks the answer's status, coding and announced size before its body.
     std::optional<Failure> refusal_before_body();
     Outcome<> deliver(QByteArrayView piece);
+    // A Transfer-Encoding header, its name as spelled before the colon.
+    void hear_transfer_coding(const QByteArray& spelled, const QByteArray& value);
 
     CURL* easy;
     qint64 size_limit;
@@ -74,6 +76,9 @@ private:
     QList<qint64> announced_lengths;
     bool invalid_length = false;
     bool chunked = false;
+    // The final answer's transfer codings, lower case, and why they cannot be read.
+    QList<QByteArray> transfer_codings;
+    std::optional<Failure> framing_refusal;
     // The final answer's Content-Encoding values, lower case.
     QList<QByteArray> codings;
     std::unique_ptr<ContentDecoder> decoder;
