@@ -428,6 +428,29 @@ void TestSaveAndOpenFile::failed_download_keeps_the_earlier_copy_data()
     QTest::newRow("gzip, with more after its end")
         << coded_answer(gzipped + "more", QStringLiteral("gzip"))
         << QStringLiteral("the server sent more after the end of the compressed file") << qint64(0);
+    const QByteArray two_members = compressed(pack.first(pack.size() / 2), Coding::gzip) +
+                                   compressed(pack.sliced(pack.size() / 2), Coding::gzip);
+    QTest::newRow("gzip of two members, no length, the body ends with the connection")
+        << coded_answer(two_members, QStringLiteral("gzip"), TestServer::Mode::close)
+        << QStringLiteral("the server did not say where the file ends") << qint64(0);
+    QTest::newRow("gzip of two members, the second cut short")
+        << coded_answer(two_members.chopped(20), QStringLiteral("gzip")) << ends_early << qint64(0);
+    QTest::newRow("gzip of two members that decode past the limit together")
+        << coded_answer(compressed(QByteArray(3 << 20, '\0'), Coding::gzip) +
+                            compressed(QByteArray(3 << 20, '\0'), Coding::gzip),
+                        QStringLiteral("gzip"))
+        << QStringLiteral("the answer is larger than 4 MiB") << qint64(4 << 20);
+    QTest::newRow("deflate with a gzip member after it")
+        << coded_answer(compressed(pack, Coding::deflate) + compressed(pack, Coding::gzip),
+                        QStringLiteral("deflate"))
+        << QStringLiteral("the server sent more after the end of the compressed file") << qint64(0);
+    const QByteArray raw_deflate = compressed(pack, Coding::raw_deflate);
+    QTest::newRow("raw deflate, cut short inside a length that matches")
+        << coded_answer(raw_deflate.first(raw_deflate.size() / 2), QStringLiteral("deflate"))
+        << ends_early << qint64(0);
+    QTest::newRow("raw deflate, with more after its end")
+        << coded_answer(raw_deflate + "more", QStringLiteral("deflate"))
+        << QStringLiteral("the server sent more after the end of the compressed file") << qint64(0);
     // 5 MiB of zeros make a few kilobytes of gzip: the limit is on what they decode to.
     QTest::newRow("gzip that decodes past the limit")
         << coded_answer(compressed(QByteArray(5 << 20, '\0'), Coding::gzip), QStringLiteral("gzip"))
@@ -618,6 +641,25 @@ void TestSaveAndOpenFile::whole_answers_are_saved_data()
     QTest::newRow("deflate") << coded_answer(compressed(pack, Coding::deflate),
                                              QStringLiteral("deflate"))
                              << pack << qint64(0);
+    // Every member of a gzip body is the file's, as from `cat a.gz b.gz`.
+    QByteArray three_members;
+    for (qsizetype start = 0; start < pack.size(); start += pack.size() / 3 + 1)
+        three_members += compressed(
+            pack.sliced(start, std::min(pack.size() / 3 + 1, pack.size() - start)), Coding::gzip);
+    QTest::newRow("gzip of three members, with its length")
+        << coded_answer(three_members, QStringLiteral("gzip")) << pack << qint64(0);
+    QTest::newRow("gzip of three members, chunked")
+        << coded_answer(three_members, QStringLiteral("gzip"), TestServer::Mode::chunked) << pack
+        << qint64(0);
+    QTest::newRow("gzip with an empty member last")
+        << coded_answer(gzipped + compressed({}, Coding::gzip), QStringLiteral("gzip")) << pack
+        << qint64(0);
+    const QByteArray raw_deflate = compressed(pack, Coding::raw_deflate);
+    QTest::newRow("deflate sent raw, without the zlib wrapper")
+        << coded_answer(raw_deflate, QStringLiteral("deflate")) << pack << qint64(0);
+    QTest::newRow("deflate sent raw, chunked")
+        << coded_answer(raw_deflate, QStringLiteral("deflate"), TestServer::Mode::chunked) << pack
+        << qint64(0);
     // The stream's own end proves the file whole where no length does.
     QTest::newRow("gzip, no length, the body ends with the connection")
         << coded_answer(gzipped, QStringLiteral("gzip"), TestServer::Mode::close) << pack

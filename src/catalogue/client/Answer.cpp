@@ -61,7 +61,8 @@ Outcome<> Answer::decoded_whole() const
 // An HTTP/1 body with neither a length nor chunks ends where the connection
 // does, and curl with OpenSSL cannot tell a connection cut in the middle from
 // one closed at the end: such a file is not known to be whole, unless it is a
-// compressed stream that reached its own end.
+// compressed stream that reached its own end. A gzip body of several members
+// could be cut exactly between two of them, so it is not known either.
 Outcome<> Answer::whole_file() const
 {
     if (status_code() != 200)
@@ -84,7 +85,7 @@ Outcome<> Answer::whole_file() const
         return Failure{QStringLiteral("the server announced %1 bytes and sent %2")
                            .arg(announced_lengths.first())
                            .arg(received)};
-    if (announced_lengths.isEmpty() && !decoder) {
+    if (announced_lengths.isEmpty() && (!decoder || decoder->streams_ended() > 1)) {
         long version = CURL_HTTP_VERSION_NONE;
         curl_easy_getinfo(easy, CURLINFO_HTTP_VERSION, &version);
         if (version == CURL_HTTP_VERSION_1_0 || version == CURL_HTTP_VERSION_1_1)
@@ -210,7 +211,8 @@ std::optional<Failure> Answer::refusal_before_body()
             return Failure{QStringLiteral("the server sent the file in a coding this program "
                                           "does not read (") +
                            server_text(QString::fromLatin1(codings.join(", "))) + u')'};
-        decoder = std::make_unique<ContentDecoder>();
+        decoder = std::make_unique<ContentDecoder>(
+            coding == "deflate" ? ContentDecoder::Coding::deflate : ContentDecoder::Coding::gzip);
         return std::nullopt;
     }
     // An announced size over the limit ends the transfer before anything is
