@@ -63,5 +63,13 @@ Outcome<> check_download_folder(const QString& folder, System system)
         return Failure{QStringLiteral("the folder ") + folder +
                        QStringLiteral(" cannot be used: ") + system_error_text(error) +
                        where_access_is_given(system, error)};
+    // A folder that can be listed may still take no file (a read-only mount,
+    // no write permission): found by creating one, as permission bits do not tell.
+    QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".vantorix-write-check")));
+    if (!probe.open())
+        return Failure{QStringLiteral("the folder ") + folder +
+                       QStringLiteral(" cannot be used: ") + probe.errorString()};
+    probe.close();
+    probe.remove();
     return {};
 }

@@ -521,6 +521,11 @@ void TestSaveAndOpenFile::where_downloads_go_data()
         << QStringLiteral(
                "the folder {temp}/no such folder/Downloads cannot be used: No such file or "
                "directory");
+    // A folder that can be listed but takes no file is found before the request too.
+    QTest::newRow("a Downloads folder on a read-only mount")
+        << QStringLiteral("a file/program folder") << QStringLiteral("read-only Downloads")
+        << QStringLiteral(
+               "the folder {temp}/read-only Downloads cannot be used: Read-only file system");
     QTest::newRow("no Downloads folder known")
         << QStringLiteral("a file/program folder") << QString()
         << QStringLiteral("there is no folder to save downloads in");
@@ -540,6 +545,16 @@ void TestSaveAndOpenFile::where_downloads_go()
     if (!program_folder.startsWith(QLatin1String("a file")))
         QVERIFY(QDir().mkpath(folder));
     downloads = downloads_folder.isEmpty() ? QString() : temp->path() + u'/' + downloads_folder;
+    if (downloads_folder.startsWith(QLatin1String("read-only"))) {
+        QVERIFY(QDir().mkpath(downloads));
+        const QString problem = mount_small_file_system(downloads, 64 * 1024, true);
+        if (!problem.isEmpty())
+            QSKIP(qPrintable(problem));
+    }
+    const auto unmount = qScopeGuard([this, downloads_folder] {
+        if (downloads_folder.startsWith(QLatin1String("read-only")))
+            unmount_small_file_system(downloads);
+    });
     CatalogueSettings settings = catalogue_settings(*server, folder, *open);
     settings.downloads_folder = downloads;
     operations = std::make_unique<CatalogueOperations>(settings, System::macos, stream_deck_app());
