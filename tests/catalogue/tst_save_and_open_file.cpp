@@ -7,6 +7,7 @@
 #include "support/CatalogueFixtures.h"
 #include "support/Compressed.h"
 #include "support/MountNamespace.h"
+#include "support/PathLimit.h"
 #include "support/StdoutCapture.h"
 #include "support/TestServer.h"
 
@@ -18,6 +19,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 using namespace std::chrono_literals;
 
@@ -65,6 +71,9 @@ private slots:
     void a_link_at_the_name_is_replaced_data();
     void a_link_at_the_name_is_replaced();
     void a_full_disk_keeps_the_earlier_copy();
+    void a_folder_moved_during_the_download_data();
+    void a_folder_moved_during_the_download();
+    void a_path_longer_than_the_system_takes();
     void names_too_long_are_shortened();
     void named_temporary_files_and_their_leftovers();
     void a_second_program_leaves_a_download_in_progress_data();
@@ -779,6 +788,86 @@ void TestSaveAndOpenFile::a_full_disk_keeps_the_earlier_copy()
     QCOMPARE(earlier.readAll(), earlier_copy);
     QCOMPARE(files_in_program_folder(), QStringList{value});
     QVERIFY(open_calls().isEmpty());
+}
+
+void TestSaveAndOpenFile::a_folder_moved_during_the_download_data()
+{
+    QTest::addColumn<bool>("replaced"); // a new folder put at the old path
+    QTest::newRow("renamed") << false;
+    QTest::newRow("renamed and replaced by another") << true;
+}
+
+// The line and the hand-off name where the file is: the folder as the system
+// knows it once the file is in place, not the path it had at the start.
+void TestSaveAndOpenFile::a_folder_moved_during_the_download()
+{
+    QFETCH(bool, replaced);
+    const QString value = QStringLiteral("Pack.streamDeckIconPack");
+    const QByteArray pack = pack_bytes();
+    server->serve(served_path(value), TestServer::Answer(200, pack, TestServer::Mode::trickle));
+    catalogue();
+    const QString moved = temp->path() + QStringLiteral("/moved folder");
+    QTimer::singleShot(1000, [&] {
+        QVERIFY(QDir().rename(program(), moved));
+        if (replaced)
+            QVERIFY(QDir().mkpath(program()));
+    });
+
+    StdoutCapture output;
+    download(value);
+    const QString where = QDir::toNativeSeparators(moved + u'/' + value);
+    QCOMPARE(output.lines(),
+             QStringList{QStringLiteral("File successfully downloaded and saved as ") + where});
+    QFile file(where);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), pack);
+    QVERIFY(!QFileInfo::exists(saved(value)));
+    QCOMPARE(open_calls(), (QStringList{opened(stream_deck_app()), opened(where)}));
+}
+
+// A folder whose path fits the system's limit and a name that takes the whole
+// path past it: the file is written through the folder, and found there.
+void TestSaveAndOpenFile::a_path_longer_than_the_system_takes()
+{
+#ifdef _WIN32
+    QSKIP("the path limit here is POSIX's");
+#else
+    const std::optional<long> limit = path_limit(temp->path());
+    if (!limit)
+        QSKIP("the system sets no path limit");
+    QString folder = temp->path();
+    const QString value = QStringLiteral("Pack.streamDeckIconPack");
+    while (QFile::encodeName(folder).size() + 1 + value.size() < *limit) {
+        const qsizetype room = *limit - 16 - QFile::encodeName(folder).size();
+        folder += u'/' + QString(std::clamp<qsizetype>(room, 1, 200), u'd');
+    }
+    QVERIFY(QFile::encodeName(folder).size() < *limit);
+    QVERIFY(QDir().mkpath(folder));
+    server->serve(served_path(value), "pack bytes");
+    CatalogueSettings settings = catalogue_settings(*server, folder, *open);
+    settings.downloads_folder = downloads;
+    operations = std::make_unique<CatalogueOperations>(settings, System::macos, stream_deck_app());
+
+    StdoutCapture output;
+    download(value);
+    const QString where = folder + u'/' + value;
+    QCOMPARE(output.lines(),
+             QStringList{QStringLiteral("File successfully downloaded and saved as ") + where});
+    const int held = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+    QVERIFY(held >= 0);
+    // The temporary folder's own clean-up goes by path, which cannot reach the file.
+    const auto remove = qScopeGuard([held] {
+        ::unlinkat(held, "Pack.streamDeckIconPack", 0);
+        ::close(held);
+    });
+    const int file = ::openat(held, "Pack.streamDeckIconPack", O_RDONLY);
+    QVERIFY(file >= 0);
+    char bytes[32] = {};
+    const ssize_t got = ::read(file, bytes, sizeof bytes);
+    ::close(file);
+    QCOMPARE(QByteArray(bytes, int(got)), QByteArray("pack bytes"));
+    QCOMPARE(open_calls(), (QStringList{opened(stream_deck_app()), opened(where)}));
+#endif
 }
 
 void TestSaveAndOpenFile::names_too_long_are_shortened()
