@@ -847,12 +847,6 @@ void TestSaveAndOpenFile::a_path_longer_than_the_system_takes()
     CatalogueSettings settings = catalogue_settings(*server, folder, *open);
     settings.downloads_folder = downloads;
     operations = std::make_unique<CatalogueOperations>(settings, System::macos, stream_deck_app());
-
-    StdoutCapture output;
-    download(value);
-    const QString where = folder + u'/' + value;
-    QCOMPARE(output.lines(),
-             QStringList{QStringLiteral("File successfully downloaded and saved as ") + where});
     const int held = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
     QVERIFY(held >= 0);
     // The temporary folder's own clean-up goes by path, which cannot reach the file.
@@ -860,6 +854,12 @@ void TestSaveAndOpenFile::a_path_longer_than_the_system_takes()
         ::unlinkat(held, "Pack.streamDeckIconPack", 0);
         ::close(held);
     });
+
+    StdoutCapture output;
+    download(value);
+    const QString where = folder + u'/' + value;
+    QCOMPARE(output.lines(),
+             QStringList{QStringLiteral("File successfully downloaded and saved as ") + where});
     const int file = ::openat(held, "Pack.streamDeckIconPack", O_RDONLY);
     QVERIFY(file >= 0);
     char bytes[32] = {};
