@@ -38,8 +38,10 @@ void Answer::start_again()
     transfer_codings.clear();
     framing_refusal.reset();
     codings.clear();
+    location.clear();
     decoder.reset();
     body_started = false;
+    redirect_skipped = false;
     received = 0;
     delivered = 0;
 }
@@ -101,6 +103,12 @@ long Answer::status_code() const
     return code;
 }
 
+bool Answer::redirect_status() const
+{
+    const long code = status_code();
+    return code >= 300 && code <= 399 && !location.isEmpty();
+}
+
 bool Answer::success_status() const
 {
     const long code = status_code();
@@ -141,6 +149,7 @@ size_t Answer::on_header(char* data, size_t, size_t size, void* self)
         answer.transfer_codings.clear();
         answer.framing_refusal.reset();
         answer.codings.clear();
+        answer.location.clear();
         return size;
     }
     const qsizetype colon = line.indexOf(':');
@@ -164,6 +173,8 @@ size_t Answer::on_header(char* data, size_t, size_t size, void* self)
             else
                 answer.invalid_length = true;
         }
+    } else if (name == "location" && answer.location.isEmpty()) {
+        answer.location = value;
     } else if (name == "content-encoding") {
         for (const QByteArray& part : value.split(',')) {
             const QByteArray coding = part.trimmed().toLower();
@@ -241,6 +252,12 @@ Outcome<> Answer::deliver(QByteArrayView piece)
 size_t Answer::on_body(char* data, size_t, size_t size, void* self)
 {
     auto& answer = *static_cast<Answer*>(self);
+    // Nothing of a redirect's body counts, however large: the next hop's
+    // answer is what is read.
+    if (answer.redirect_status()) {
+        answer.redirect_skipped = true;
+        return 0;
+    }
     if (!answer.body_started) {
         if (std::optional<Failure> refused = answer.refusal_before_body()) {
             answer.stopped = std::move(refused);

@@ -56,8 +56,12 @@ public:
                        const std::function<void(TransferProgress)>& progress);
 
 private:
-    // Runs `transfer` by the system's proxy routes for its address, in order.
+    // Runs `transfer`, following its redirects, each hop by the system's
+    // routes for its own address.
     Outcome<> run(Transfer& transfer);
+    // One hop: by the system's proxy routes for the address, in order.
+    // `redirected`: the hop follows a redirect.
+    Outcome<> run_hop(Transfer& transfer, bool redirected);
 
     TransferSettings settings;
     std::unique_ptr<CurlEventLoop> event_loop;
