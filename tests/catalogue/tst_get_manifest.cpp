@@ -39,6 +39,8 @@ private slots:
     void wait_cursor_while_fetching();
     void the_system_proxy_is_used_data();
     void the_system_proxy_is_used();
+    void each_redirect_hop_takes_its_own_route_data();
+    void each_redirect_hop_takes_its_own_route();
 
     void system_answers_become_routes_data();
     void system_answers_become_routes();
@@ -419,6 +421,66 @@ void TestGetManifest::the_system_proxy_is_used()
         tunnels << request.path;
     QCOMPARE(tunnels, QStringList{server_address});
     QCOMPARE(server->requests().size(), 1);
+}
+
+void TestGetManifest::each_redirect_hop_takes_its_own_route_data()
+{
+    QTest::addColumn<QString>("no_proxy"); // the manifest is at 127.0.0.1, moved to localhost
+    QTest::addColumn<bool>("proxy_reachable");
+    QTest::addColumn<QString>("tunnel_to"); // "" for none
+    QTest::addColumn<QString>("line_start");
+    QTest::newRow("the first host bypasses the proxy, the second goes through it")
+        << QStringLiteral("127.0.0.1") << true << QStringLiteral("localhost") << QString();
+    QTest::newRow("the first host goes through the proxy, the second bypasses it")
+        << QStringLiteral("localhost") << true << QStringLiteral("127.0.0.1") << QString();
+    // The second hop's proxy cannot be reached: nothing goes around it, and the
+    // line names the hop and the proxy.
+    QTest::newRow("the second host's proxy cannot be reached")
+        << QStringLiteral("127.0.0.1") << false << QString()
+        << QStringLiteral("Failed to retrieve the file. Error: after a redirect to localhost: the "
+                          "proxy http://127.0.0.1:1 cannot be reached: ");
+}
+
+// A redirect to another host is sent the way the system says for that host
+// (here https_proxy with no_proxy naming one of the two), not by the first
+// hop's route.
+void TestGetManifest::each_redirect_hop_takes_its_own_route()
+{
+    QFETCH(QString, no_proxy);
+    QFETCH(bool, proxy_reachable);
+    QFETCH(QString, tunnel_to);
+    QFETCH(QString, line_start);
+    if (current_system() != System::other)
+        QSKIP("the proxy comes from system settings here, not from https_proxy");
+    const EnvironmentVariable https_proxy("https_proxy",
+                                          proxy_reachable ? server->proxy_address()
+                                                          : QStringLiteral("http://127.0.0.1:1"));
+    const EnvironmentVariable no_proxy_set("no_proxy", no_proxy);
+    const EnvironmentVariable no_proxy_upper("NO_PROXY", std::nullopt);
+    const QUrl origin(server->origin());
+    const QString moved = QStringLiteral("/attachments/profiles/moved.json");
+    server->serve(manifest_path,
+                  TestServer::Answer::redirect(302, QStringLiteral("https://localhost:%1%2%3")
+                                                        .arg(origin.port())
+                                                        .arg(origin.path(), moved)));
+    server->serve(moved, R"({"Moved": {}})");
+
+    StdoutCapture output;
+    const auto manifest = catalogue().get_manifest(manifest_url(server->origin()));
+    QStringList tunnels;
+    for (const auto& request : server->proxy_requests())
+        tunnels << request.path;
+    if (!line_start.isEmpty()) {
+        QVERIFY(!manifest);
+        QCOMPARE(output.lines().size(), 1);
+        QVERIFY2(output.lines()[0].startsWith(line_start), qPrintable(output.lines()[0]));
+        QCOMPARE(server->requests().size(), 1);
+        return;
+    }
+    QVERIFY2(manifest, qPrintable(output.lines().join(u'\n')));
+    QCOMPARE(manifest->json_text(), QStringLiteral(R"({"Moved":{}})"));
+    QCOMPARE(server->requests().size(), 2);
+    QCOMPARE(tunnels, QStringList{tunnel_to + u':' + QString::number(origin.port())});
 }
 
 void TestGetManifest::an_unreachable_proxy_is_named_not_bypassed_data()
