@@ -41,6 +41,8 @@ private slots:
     void the_system_proxy_is_used();
     void each_redirect_hop_takes_its_own_route_data();
     void each_redirect_hop_takes_its_own_route();
+    void a_proxy_the_lookup_drops_is_refused_data();
+    void a_proxy_the_lookup_drops_is_refused();
 
     void system_answers_become_routes_data();
     void system_answers_become_routes();
@@ -481,6 +483,68 @@ void TestGetManifest::each_redirect_hop_takes_its_own_route()
     QCOMPARE(manifest->json_text(), QStringLiteral(R"({"Moved":{}})"));
     QCOMPARE(server->requests().size(), 2);
     QCOMPARE(tunnels, QStringList{tunnel_to + u':' + QString::number(origin.port())});
+}
+
+void TestGetManifest::a_proxy_the_lookup_drops_is_refused_data()
+{
+    QTest::addColumn<QString>("variable");
+    QTest::addColumn<QString>("proxy"); // {proxy}: the test proxy's host and port
+    QTest::addColumn<QString>("no_proxy");
+    QTest::addColumn<QString>("refused_kind"); // "" when the manifest is fetched
+    QTest::newRow("https_proxy, a proxy reached over TLS")
+        << QStringLiteral("https_proxy") << QStringLiteral("https://{proxy}") << QString()
+        << QStringLiteral("https");
+    QTest::newRow("HTTPS_PROXY, a proxy reached over TLS")
+        << QStringLiteral("HTTPS_PROXY") << QStringLiteral("HTTPS://{proxy}") << QString()
+        << QStringLiteral("https");
+    QTest::newRow("all_proxy, SOCKS4")
+        << QStringLiteral("all_proxy") << QStringLiteral("socks4://{proxy}") << QString()
+        << QStringLiteral("socks4");
+    // Where no_proxy names the host, the setting does not apply.
+    QTest::newRow("no_proxy names the host")
+        << QStringLiteral("https_proxy") << QStringLiteral("https://{proxy}")
+        << QStringLiteral("example.org, .127.0.0.1") << QString();
+    QTest::newRow("an http proxy, which Qt reads")
+        << QStringLiteral("https_proxy") << QStringLiteral("http://{proxy}") << QString()
+        << QString();
+}
+
+// A proxy variable of a kind Qt's Linux lookup drops without a word (its answer
+// is then a direct connection, as with no proxy at all) is refused, named; it
+// is never gone around.
+void TestGetManifest::a_proxy_the_lookup_drops_is_refused()
+{
+    QFETCH(QString, variable);
+    QFETCH(QString, proxy);
+    QFETCH(QString, no_proxy);
+    QFETCH(QString, refused_kind);
+    if (current_system() != System::other)
+        QSKIP("the proxy comes from system settings here, not from the environment");
+    proxy.replace(QStringLiteral("{proxy}"), QUrl(server->proxy_address()).authority());
+    std::vector<std::unique_ptr<EnvironmentVariable>> unset;
+    for (const char* name :
+         {"https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY", "no_proxy", "NO_PROXY"})
+        unset.push_back(std::make_unique<EnvironmentVariable>(name, std::nullopt));
+    const QByteArray name = variable.toLatin1();
+    const EnvironmentVariable set(name.constData(), proxy);
+    const EnvironmentVariable bypass("no_proxy",
+                                     no_proxy.isEmpty() ? std::nullopt : std::optional(no_proxy));
+    server->serve(manifest_path, "{}");
+
+    StdoutCapture output;
+    const auto manifest = catalogue().get_manifest(manifest_url(server->origin()));
+    if (refused_kind.isEmpty()) {
+        QVERIFY2(manifest, qPrintable(output.lines().join(u'\n')));
+        QCOMPARE(server->requests().size(), 1);
+        return;
+    }
+    QVERIFY(!manifest);
+    QCOMPARE(output.lines(), QStringList{QStringLiteral("Failed to retrieve the file. Error: the "
+                                                        "proxy ") +
+                                         proxy + QStringLiteral(" set in ") + variable +
+                                         QStringLiteral(" is of a kind this program cannot use (") +
+                                         refused_kind + u')'});
+    QVERIFY(server->requests().isEmpty());
 }
 
 void TestGetManifest::an_unreachable_proxy_is_named_not_bypassed_data()

@@ -59,6 +59,14 @@ Outcome<> ContentClient::run_hop(Transfer& transfer, bool redirected)
 {
     if (transfer.setup_failure())
         return *transfer.setup_failure();
+    const QString to_this_hop =
+        redirected ? QStringLiteral("after a redirect to ") + transfer.host() + QStringLiteral(": ")
+                   : QString();
+    if (!settings.proxy_query) {
+        if (const std::optional<QString> unusable =
+                unusable_system_proxy_for(QUrl(transfer.address())))
+            return Failure{to_this_hop + *unusable};
+    }
     const std::optional<QList<ProxyRoute>> routes = proxy_routes_for(
         transfer.address(), settings.proxy_query ? settings.proxy_query : system_proxies_for);
     if (!routes)
@@ -93,12 +101,10 @@ Outcome<> ContentClient::run_hop(Transfer& transfer, bool redirected)
         }
         if (next + 1 == routes->size())
             // The line names the proxy the office set, not the content server.
-            return Failure{
-                (redirected ? QStringLiteral("after a redirect to ") + transfer.host() +
-                                  QStringLiteral(": ")
-                            : QString()) +
-                QStringLiteral("the proxy ") + QString::fromUtf8(routes->at(next).address) +
-                QStringLiteral(" cannot be reached: ") + transfer.outcome(code).reason()};
+            return Failure{to_this_hop + QStringLiteral("the proxy ") +
+                           QString::fromUtf8(routes->at(next).address) +
+                           QStringLiteral(" cannot be reached: ") +
+                           transfer.outcome(code).reason()};
         transfer.start_again();
     }
 }

@@ -128,9 +128,7 @@ void Transfer::follow(const QString& next)
 
 QString Transfer::host() const
 {
-    const char* at = nullptr;
-    curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &at);
-    return QUrl(at ? QString::fromUtf8(at) : url).host();
+    return QUrl(url).host();
 }
 
 void Transfer::start_again()
