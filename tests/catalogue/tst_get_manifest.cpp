@@ -253,6 +253,17 @@ void TestGetManifest::failures_data()
         << Origin::server << Answer(200, "\xEF\xBB\xBF{}") << decode << 1;
     QTest::newRow("invalid UTF-8")
         << Origin::server << Answer(200, "{\"a\": \"\xFF\"}") << decode << 1;
+    // Anywhere in the manifest, however well formed the rest: the whole is refused.
+    QTest::newRow("a number beyond a double's range")
+        << Origin::server
+        << Answer(200,
+                  R"({"Category": {"Device": {"Profile": "a.streamDeckProfile"}}, "n": 1e400})")
+        << decode << 1;
+    QTest::newRow("a lone surrogate in a name")
+        << Origin::server
+        << Answer(200,
+                  R"({"Category": {"Device": {"Profile": "a.streamDeckProfile"}, "\ud800": {}}})")
+        << decode << 1;
     QTest::newRow("nested one level deeper than 64")
         << Origin::server << Answer(200, one_level_deeper) << decode << 1;
     QTest::newRow("larger than 1 MiB, announced")
