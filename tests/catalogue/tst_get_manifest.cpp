@@ -442,16 +442,24 @@ void TestGetManifest::each_redirect_hop_takes_its_own_route_data()
     QTest::addColumn<bool>("proxy_reachable");
     QTest::addColumn<QString>("tunnel_to"); // "" for none
     QTest::addColumn<QString>("line_start");
+    QTest::addColumn<bool>("moved_to_a_closed_port");
     QTest::newRow("the first host bypasses the proxy, the second goes through it")
-        << QStringLiteral("127.0.0.1") << true << QStringLiteral("localhost") << QString();
+        << QStringLiteral("127.0.0.1") << true << QStringLiteral("localhost") << QString() << false;
     QTest::newRow("the first host goes through the proxy, the second bypasses it")
-        << QStringLiteral("localhost") << true << QStringLiteral("127.0.0.1") << QString();
+        << QStringLiteral("localhost") << true << QStringLiteral("127.0.0.1") << QString() << false;
     // The second hop's proxy cannot be reached: nothing goes around it, and the
     // line names the hop and the proxy.
     QTest::newRow("the second host's proxy cannot be reached")
         << QStringLiteral("127.0.0.1") << false << QString()
         << QStringLiteral("Failed to retrieve the file. Error: after a redirect to localhost: the "
-                          "proxy http://127.0.0.1:1 cannot be reached: ");
+                          "proxy http://127.0.0.1:1 cannot be reached: ")
+        << false;
+    // The proxy is reached but cannot reach the second host: the line names both.
+    QTest::newRow("the proxy cannot reach the second host")
+        << QStringLiteral("127.0.0.1") << true << QString()
+        << QStringLiteral("Failed to retrieve the file. Error: after a redirect to localhost "
+                          "through the proxy {proxy}: ")
+        << true;
 }
 
 // A redirect to another host is sent the way the system says for that host
@@ -463,8 +471,10 @@ void TestGetManifest::each_redirect_hop_takes_its_own_route()
     QFETCH(bool, proxy_reachable);
     QFETCH(QString, tunnel_to);
     QFETCH(QString, line_start);
+    QFETCH(bool, moved_to_a_closed_port);
     if (current_system() != System::other)
         QSKIP("the proxy comes from system settings here, not from https_proxy");
+    line_start.replace(QStringLiteral("{proxy}"), server->proxy_address());
     const EnvironmentVariable https_proxy("https_proxy",
                                           proxy_reachable ? server->proxy_address()
                                                           : QStringLiteral("http://127.0.0.1:1"));
@@ -472,10 +482,10 @@ void TestGetManifest::each_redirect_hop_takes_its_own_route()
     const EnvironmentVariable no_proxy_upper("NO_PROXY", std::nullopt);
     const QUrl origin(server->origin());
     const QString moved = QStringLiteral("/attachments/profiles/moved.json");
-    server->serve(manifest_path,
-                  TestServer::Answer::redirect(302, QStringLiteral("https://localhost:%1%2%3")
-                                                        .arg(origin.port())
-                                                        .arg(origin.path(), moved)));
+    server->serve(manifest_path, TestServer::Answer::redirect(
+                                     302, QStringLiteral("https://localhost:%1%2%3")
+                                              .arg(moved_to_a_closed_port ? 1 : origin.port())
+                                              .arg(origin.path(), moved)));
     server->serve(moved, R"({"Moved": {}})");
 
     StdoutCapture output;
