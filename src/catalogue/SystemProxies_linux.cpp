@@ -43,9 +43,10 @@ bool bypassed(const QString& host)
 } // namespace
 
 // Qt reads a proxy variable only as http://, socks5:// or socks5h:// (no scheme
-// meaning http); any other it drops, and its answer is then the direct
-// connection that "no proxy" gives too. A proxy the office set is never gone
-// around: such a setting is refused, naming it.
+// meaning http), or through libproxy as a PAC script's address; any other it
+// drops, and its answer is then the direct connection that "no proxy" gives
+// too. A proxy the office set is never gone around: such a setting is refused,
+// naming it.
 std::optional<QString> unusable_system_proxy_for(const QUrl& url)
 {
     const std::optional<std::pair<QString, const char*>> variable = proxy_variable();
@@ -54,8 +55,10 @@ std::optional<QString> unusable_system_proxy_for(const QUrl& url)
     const QString& value = variable->first;
     const qsizetype scheme_end = value.indexOf(QStringLiteral("://"));
     const QString scheme = scheme_end < 0 ? QString() : value.first(scheme_end).toLower();
+    // libproxy runs a PAC script named by "pac+" itself, and Qt reads its answer.
     if (scheme.isEmpty() || scheme == QLatin1String("http") || scheme == QLatin1String("socks5") ||
-        scheme == QLatin1String("socks5h"))
+        scheme == QLatin1String("socks5h") || scheme.startsWith(QLatin1String("pac+")) ||
+        scheme == QLatin1String("wpad") || scheme == QLatin1String("direct"))
         return std::nullopt;
     return QStringLiteral("the proxy ") + value + QStringLiteral(" set in ") +
            QString::fromLatin1(variable->second) +
