@@ -291,6 +291,11 @@ void TestGetManifest::failures_data()
                QStringLiteral("the server sent the file in a coding this program does not read "
                               "\\(br\\)")
         << 1;
+    // curl reads such a body to the end of the connection: the manifest could be cut short.
+    QTest::newRow("Transfer-Encoding with a space before the colon")
+        << Origin::server
+        << Answer::raw("HTTP/1.1 200 OK\r\nTransfer-Encoding : chunked\r\n\r\n{\"a\": {}}")
+        << retrieve + QStringLiteral("the server sent a malformed Transfer-Encoding header") << 1;
     QTest::newRow("body cut short")
         << Origin::server << Answer(200, "{\"a\": {}}", TestServer::Mode::cut)
         << retrieve + QStringLiteral("transfer closed with \\d+ bytes remaining to read") << 1;
