@@ -11,7 +11,7 @@ cmake --build --preset fuzz
 
 findings=build/fuzz/findings
 mkdir -p "$findings"
-for target in manifest file_url; do
+for target in manifest file_url content_decoder; do
     corpus=$(mktemp -d)
     echo "fuzzing $target for ${seconds}s"
     if ! build/fuzz/fuzz/fuzz_$target -max_total_time="$seconds" -print_final_stats=1 \

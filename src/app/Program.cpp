@@ -25,6 +25,11 @@ int run_program(int argc, char* argv[], const std::function<AppEnvironment()>& e
     // sees to it). curl, told not to use signals, leaves this alone.
     std::signal(SIGPIPE, SIG_IGN);
 #endif
+#ifdef SIGXFSZ
+    // A write past the file-size limit (ulimit -f) fails with its own reason,
+    // which the download's line gives, rather than ending the program unheard.
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
     // Before any other thread exists, where the running libcurl needs that.
     ContentClient::start_up_before_threads();
 

@@ -61,6 +61,13 @@ public:
     }
 
     const QString& local_path() const { return path; }
+    // Where the file went, found through the folder the writer held (which may
+    // have moved); unknown where the system cannot tell.
+    const FileWriter::Saved& where_saved() const { return writer.saved(); }
+    QString path_in(const std::filesystem::path& saved_folder) const
+    {
+        return QDir::toNativeSeparators(QDir(from_fs_path(saved_folder)).filePath(name.value()));
+    }
 
     Outcome<> open() override
     {
@@ -190,8 +197,17 @@ void CatalogueOperations::save_and_open_file(const QString& filename, const QStr
         return;
     }
 
-    const QString& local_file = saved.local_path();
-    if (!QFileInfo::exists(local_file)) {
+    // A folder renamed or replaced during the download has the file where it
+    // went; a path longer than the system takes is no sign of a missing file.
+    const FileWriter::Saved& where = saved.where_saved();
+    if (where.known && where.found && where.folder.empty()) {
+        print_line(download_failed + QStringLiteral("the folder ") + folder +
+                   QStringLiteral(" moved during the download, and the file with it"));
+        return;
+    }
+    const QString local_file =
+        where.folder.empty() ? saved.local_path() : saved.path_in(where.folder);
+    if (where.known ? !where.found : !QFileInfo::exists(local_file)) {
         print_line(QStringLiteral("File not found after download attempt: ") + local_file);
         return;
     }

@@ -1,6 +1,7 @@
 #include "catalogue/DownloadFolder.h"
 
 #include "app/shared/FsPath.h"
+#include "catalogue/FileWriter.h"
 
 #include <QDir>
 #include <QStringList>
@@ -66,5 +67,17 @@ Outcome<> check_download_folder(const QString& folder, System system)
         return Failure{QStringLiteral("the folder ") + folder +
                        QStringLiteral(" cannot be used: ") + system_error_text(error) +
                        where_access_is_given(system, error)};
+    // A folder that can be listed may still take no file (a read-only mount,
+    // no write permission): found by starting one as a download does, through
+    // the folder, so that a long path that the download would not meet does not
+    // stand in the way. Permission bits do not tell.
+    FileWriter probe;
+    if (const std::error_code refused =
+            probe.open(to_fs_path(folder), std::filesystem::path(".vantorix-write-check"));
+        refused)
+        return Failure{QStringLiteral("the folder ") + folder +
+                       QStringLiteral(" cannot be used: ") + system_error_text(refused) +
+                       where_access_is_given(system, refused)};
+    probe.discard();
     return {};
 }

@@ -15,7 +15,8 @@
 // permissions are not what they show, and the superuser writes anywhere).
 QString download_folder(const QString& program_folder, const QString& downloads_folder);
 
-// Whether downloads can go into `folder`: it is given, and it can be read.
+// Whether downloads can go into `folder`: it is given, it can be read, and a
+// file can be created in it.
 // Checked before a request, so that no file is fetched only to find nowhere to
 // put it; the failure names the folder and the system's reason. On macOS this
 // first look into the Downloads folder is what brings the system's request for

@@ -54,6 +54,21 @@ public:
     // Drops the file; the name keeps whatever it held.
     void discard();
 
+    // Where the last commit put the file, found through the folder the writer
+    // held rather than by path: a full path may be longer than the system takes,
+    // and the folder may have been renamed or replaced during the download.
+    struct Saved {
+        // Whether the system could tell; when not, the path given to open() is all there is.
+        bool known = false;
+        // The file stood at its name in the folder the writer held.
+        bool found = false;
+        // That folder as the system knows it now: the path given to open() while
+        // it still leads there, else where the folder went; empty if the system
+        // cannot say.
+        std::filesystem::path folder;
+    };
+    const Saved& saved() const { return committed; }
+
     // How long, in the system's own units (bytes of UTF-8 on Linux and macOS,
     // UTF-16 code units on Windows, as std::filesystem::path::native() counts
     // them), a name in `folder` may be, leaving room for its temporary name.
@@ -74,6 +89,7 @@ public:
 private:
     struct State;
     std::unique_ptr<State> state;
+    Saved committed;
 };
 
 // The writer's own failures, beside the system's.

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <string>
 
 namespace {
@@ -118,10 +119,58 @@ int create_temporary_file(int folder, const std::filesystem::path& name, std::st
     return -1;
 }
 
+// The folder open as `folder` as the system knows it now; empty if it cannot say.
+std::filesystem::path current_path_of(int folder)
+{
+#ifdef F_GETPATH
+    char found[PATH_MAX];
+    if (::fcntl(folder, F_GETPATH, found) == 0)
+        return found;
+    return {};
+#else
+    const std::string self = "/proc/self/fd/" + std::to_string(folder);
+    std::string found(PATH_MAX, '\0');
+    const ssize_t length = ::readlink(self.c_str(), found.data(), found.size());
+    if (length <= 0 || static_cast<std::size_t>(length) >= found.size())
+        return {};
+    found.resize(static_cast<std::size_t>(length));
+    // Linux's mark of a folder no longer in the tree.
+    if (found.front() != '/' || found.ends_with(" (deleted)"))
+        return {};
+    return found;
+#endif
+}
+
+FileWriter::Saved where_saved(int folder, const std::filesystem::path& given,
+                              const std::string& name)
+{
+    FileWriter::Saved saved;
+    saved.known = true;
+    struct stat entry {};
+    saved.found = ::fstatat(folder, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0;
+    struct stat held {};
+    struct stat at_given {};
+    if (::fstat(folder, &held) != 0)
+        return FileWriter::Saved{};
+    if (::stat(given.c_str(), &at_given) == 0) {
+        if (at_given.st_dev == held.st_dev && at_given.st_ino == held.st_ino) {
+            saved.folder = given;
+            return saved;
+        }
+    } else if (errno != ENOENT && errno != ENOTDIR) {
+        // Nothing tells the folder moved.
+        saved.folder = given;
+        return saved;
+    }
+    saved.folder = current_path_of(folder);
+    return saved;
+}
+
 } // namespace
 
 struct FileWriter::State {
     int folder = -1;
+    std::filesystem::path folder_path;
     int file = -1;
     // The file's lock after its descriptor closed, until its rename.
     int lock_holder = -1;
@@ -143,7 +192,9 @@ std::error_code FileWriter::open(const std::filesystem::path& folder,
 {
     discard();
     auto opened = std::make_unique<State>();
+    committed = {};
     opened->name = name.native();
+    opened->folder_path = folder;
     opened->folder = open_retrying(AT_FDCWD, folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (opened->folder < 0)
         return last_error();
@@ -249,6 +300,7 @@ std::error_code FileWriter::commit(std::uint64_t expected_size)
     state->temporary_name.clear();
     ::close(state->lock_holder);
     state->lock_holder = -1;
+    committed = where_saved(state->folder, state->folder_path, state->name);
     // The rename itself on the disk; the file's data already is, and every
     // program sees the new file now, so a failure here changes nothing.
     ::fsync(state->folder);

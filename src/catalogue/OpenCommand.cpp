@@ -5,6 +5,8 @@
 
 #include <QProcess>
 
+#include <csignal>
+
 Outcome<> run_open_command(const QString& command, const QString& argument)
 {
     // The wait outlives the process, whose end it hears of.
@@ -15,9 +17,17 @@ Outcome<> run_open_command(const QString& command, const QString& argument)
         if (error == QProcess::FailedToStart)
             wait.finish();
     });
-    // The program ignores SIGPIPE, and an ignored signal stays ignored across
-    // exec; QProcess gives the child the default action back, which every
-    // program expects (the tests' stand-in for "open" checks it).
+    // The program ignores SIGPIPE and SIGXFSZ, and an ignored signal stays
+    // ignored across exec; the child gets the default actions back, which every
+    // program expects (the tests' stand-in for "open" checks them). QProcess
+    // sees to SIGPIPE alone.
+#ifdef SIGXFSZ
+    process.setChildProcessModifier([] {
+        struct sigaction default_action {};
+        default_action.sa_handler = SIG_DFL;
+        sigaction(SIGXFSZ, &default_action, nullptr);
+    });
+#endif
     // An argument list, never a shell: spaces and quotes in paths mean nothing.
     process.start(command, QStringList{argument});
     if (!wait.run()) {

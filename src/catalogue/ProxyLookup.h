@@ -27,6 +27,12 @@ struct ProxyRoute {
 using SystemProxyQuery = std::function<QList<QNetworkProxy>(const QUrl&)>;
 QList<QNetworkProxy> system_proxies_for(const QUrl& url);
 
+// Why the proxy the system sets for `url` cannot be used, where Qt's lookup
+// would drop it unsaid and leave a direct connection (Linux: a proxy variable
+// of a kind Qt does not read, such as https://); none elsewhere, and where the
+// setting can be used or does not apply to `url`.
+std::optional<QString> unusable_system_proxy_for(const QUrl& url);
+
 // The routes to try for `url`, in the order the system gives them (a PAC answer
 // can list several proxies and DIRECT); a direct connection when it gives
 // none. The system is asked for every request, since a PAC script answers per

@@ -9,3 +9,8 @@ QList<QNetworkProxy> system_proxies_for(const QUrl& url)
 {
     return QNetworkProxyFactory::systemProxyForQuery(QNetworkProxyQuery(url));
 }
+
+std::optional<QString> unusable_system_proxy_for(const QUrl&)
+{
+    return std::nullopt;
+}

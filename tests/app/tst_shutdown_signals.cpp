@@ -14,6 +14,7 @@
 
 #ifndef _WIN32
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/types.h>
 #include <unistd.h>
 #endif
@@ -29,6 +30,8 @@ private slots:
     void a_signal_ends_the_download_cleanly_data();
     void a_signal_ends_the_download_cleanly();
     void output_that_nobody_reads_ends_nothing();
+    void a_file_size_limit_fails_the_download_data();
+    void a_file_size_limit_fails_the_download();
     void a_close_during_a_hung_proxy_lookup_ends_the_program();
 };
 
@@ -128,6 +131,68 @@ void TestShutdownSignals::output_that_nobody_reads_ends_nothing()
     // Still running, its window open, after every line it had to print.
     QTest::qWait(300);
     QCOMPARE(program.state(), QProcess::Running);
+    program.terminate();
+    QVERIFY(program.waitForFinished(5000));
+#endif
+}
+
+void TestShutdownSignals::a_file_size_limit_fails_the_download_data()
+{
+    QTest::addColumn<qsizetype>("file_size");
+    QTest::addColumn<bool>("within_the_limit");
+    QTest::newRow("a file past the limit") << qsizetype(1 << 20) << false;
+    // Handed over to an "open" that gets SIGXFSZ's default action back (the
+    // stand-in refuses to run without it).
+    QTest::newRow("a file within the limit") << qsizetype(1000) << true;
+}
+
+// A file-size limit (ulimit -f) below the file: the write fails with the
+// system's reason in the line, the earlier copy stays, and the program goes on.
+void TestShutdownSignals::a_file_size_limit_fails_the_download()
+{
+#ifdef _WIN32
+    QSKIP("RLIMIT_FSIZE is POSIX's");
+#else
+    QFETCH(qsizetype, file_size);
+    QFETCH(bool, within_the_limit);
+    TestServer server;
+    QVERIFY(server.ready());
+    server.serve(QStringLiteral("/attachments/icons/Pack.streamDeckIconPack"),
+                 QByteArray(file_size, 'x'));
+    QTemporaryDir folder;
+    OpenStandIn open(folder.path());
+    const QString saved = folder.filePath(QStringLiteral("Pack.streamDeckIconPack"));
+    {
+        QFile file(saved);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("earlier copy");
+    }
+
+    QProcess program;
+    program.setChildProcessModifier([] {
+        const rlimit limit{64 * 1024, 64 * 1024};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    });
+    program.start(QStringLiteral(DOWNLOAD_UNTIL_ENDED),
+                  {server.origin(), server.ca_file(), folder.path(), open.command()});
+    QVERIFY(program.waitForStarted());
+    QByteArray output;
+    const QByteArray line_start = within_the_limit ? QByteArray("File successfully downloaded")
+                                                   : QByteArray("Failed to download the file");
+    QTRY_VERIFY_WITH_TIMEOUT((output += program.readAllStandardOutput()).contains(line_start),
+                             15000);
+    QCOMPARE(program.state(), QProcess::Running);
+    QFile file(saved);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    if (within_the_limit) {
+        QCOMPARE(file.readAll(), QByteArray(file_size, 'x'));
+        QTRY_VERIFY_WITH_TIMEOUT(open.calls().contains(opened(saved)), 15000);
+    } else {
+        QVERIFY2(output.contains("File too large"), output.constData());
+        QCOMPARE(file.readAll(), QByteArray("earlier copy"));
+        const QStringList partial{QStringLiteral(".Pack.streamDeckIconPack.vantorix-part-*")};
+        QCOMPARE(QDir(folder.path()).entryList(partial, QDir::Files | QDir::Hidden), QStringList());
+    }
     program.terminate();
     QVERIFY(program.waitForFinished(5000));
 #endif

@@ -39,6 +39,10 @@ private slots:
     void wait_cursor_while_fetching();
     void the_system_proxy_is_used_data();
     void the_system_proxy_is_used();
+    void each_redirect_hop_takes_its_own_route_data();
+    void each_redirect_hop_takes_its_own_route();
+    void a_proxy_the_lookup_drops_is_refused_data();
+    void a_proxy_the_lookup_drops_is_refused();
 
     void system_answers_become_routes_data();
     void system_answers_become_routes();
@@ -250,6 +254,17 @@ void TestGetManifest::failures_data()
         << Origin::server << Answer(200, "\xEF\xBB\xBF{}") << decode << 1;
     QTest::newRow("invalid UTF-8")
         << Origin::server << Answer(200, "{\"a\": \"\xFF\"}") << decode << 1;
+    // Anywhere in the manifest, however well formed the rest: the whole is refused.
+    QTest::newRow("a number beyond a double's range")
+        << Origin::server
+        << Answer(200,
+                  R"({"Category": {"Device": {"Profile": "a.streamDeckProfile"}}, "n": 1e400})")
+        << decode << 1;
+    QTest::newRow("a lone surrogate in a name")
+        << Origin::server
+        << Answer(200,
+                  R"({"Category": {"Device": {"Profile": "a.streamDeckProfile"}, "\ud800": {}}})")
+        << decode << 1;
     QTest::newRow("nested one level deeper than 64")
         << Origin::server << Answer(200, one_level_deeper) << decode << 1;
     QTest::newRow("larger than 1 MiB, announced")
@@ -277,6 +292,11 @@ void TestGetManifest::failures_data()
                QStringLiteral("the server sent the file in a coding this program does not read "
                               "\\(br\\)")
         << 1;
+    // curl reads such a body to the end of the connection: the manifest could be cut short.
+    QTest::newRow("Transfer-Encoding with a space before the colon")
+        << Origin::server
+        << Answer::raw("HTTP/1.1 200 OK\r\nTransfer-Encoding : chunked\r\n\r\n{\"a\": {}}")
+        << retrieve + QStringLiteral("the server sent a malformed Transfer-Encoding header") << 1;
     QTest::newRow("body cut short")
         << Origin::server << Answer(200, "{\"a\": {}}", TestServer::Mode::cut)
         << retrieve + QStringLiteral("transfer closed with \\d+ bytes remaining to read") << 1;
@@ -420,6 +440,138 @@ void TestGetManifest::the_system_proxy_is_used()
         tunnels << request.path;
     QCOMPARE(tunnels, QStringList{server_address});
     QCOMPARE(server->requests().size(), 1);
+}
+
+void TestGetManifest::each_redirect_hop_takes_its_own_route_data()
+{
+    QTest::addColumn<QString>("no_proxy"); // the manifest is at 127.0.0.1, moved to localhost
+    QTest::addColumn<bool>("proxy_reachable");
+    QTest::addColumn<QString>("tunnel_to"); // "" for none
+    QTest::addColumn<QString>("line_start");
+    QTest::addColumn<bool>("moved_to_a_closed_port");
+    QTest::newRow("the first host bypasses the proxy, the second goes through it")
+        << QStringLiteral("127.0.0.1") << true << QStringLiteral("localhost") << QString() << false;
+    QTest::newRow("the first host goes through the proxy, the second bypasses it")
+        << QStringLiteral("localhost") << true << QStringLiteral("127.0.0.1") << QString() << false;
+    // The second hop's proxy cannot be reached: nothing goes around it, and the
+    // line names the hop and the proxy.
+    QTest::newRow("the second host's proxy cannot be reached")
+        << QStringLiteral("127.0.0.1") << false << QString()
+        << QStringLiteral("Failed to retrieve the file. Error: after a redirect to localhost: the "
+                          "proxy http://127.0.0.1:1 cannot be reached: ")
+        << false;
+    // The proxy is reached but cannot reach the second host: the line names both.
+    QTest::newRow("the proxy cannot reach the second host")
+        << QStringLiteral("127.0.0.1") << true << QString()
+        << QStringLiteral("Failed to retrieve the file. Error: after a redirect to localhost "
+                          "through the proxy {proxy}: ")
+        << true;
+}
+
+// A redirect to another host is sent the way the system says for that host
+// (here https_proxy with no_proxy naming one of the two), not by the first
+// hop's route.
+void TestGetManifest::each_redirect_hop_takes_its_own_route()
+{
+    QFETCH(QString, no_proxy);
+    QFETCH(bool, proxy_reachable);
+    QFETCH(QString, tunnel_to);
+    QFETCH(QString, line_start);
+    QFETCH(bool, moved_to_a_closed_port);
+    if (current_system() != System::other)
+        QSKIP("the proxy comes from system settings here, not from https_proxy");
+    line_start.replace(QStringLiteral("{proxy}"), server->proxy_address());
+    const EnvironmentVariable https_proxy("https_proxy",
+                                          proxy_reachable ? server->proxy_address()
+                                                          : QStringLiteral("http://127.0.0.1:1"));
+    const EnvironmentVariable no_proxy_set("no_proxy", no_proxy);
+    const EnvironmentVariable no_proxy_upper("NO_PROXY", std::nullopt);
+    const QUrl origin(server->origin());
+    const QString moved = QStringLiteral("/attachments/profiles/moved.json");
+    server->serve(manifest_path, TestServer::Answer::redirect(
+                                     302, QStringLiteral("https://localhost:%1%2%3")
+                                              .arg(moved_to_a_closed_port ? 1 : origin.port())
+                                              .arg(origin.path(), moved)));
+    server->serve(moved, R"({"Moved": {}})");
+
+    StdoutCapture output;
+    const auto manifest = catalogue().get_manifest(manifest_url(server->origin()));
+    QStringList tunnels;
+    for (const auto& request : server->proxy_requests())
+        tunnels << request.path;
+    if (!line_start.isEmpty()) {
+        QVERIFY(!manifest);
+        QCOMPARE(output.lines().size(), 1);
+        QVERIFY2(output.lines()[0].startsWith(line_start), qPrintable(output.lines()[0]));
+        QCOMPARE(server->requests().size(), 1);
+        return;
+    }
+    QVERIFY2(manifest, qPrintable(output.lines().join(u'\n')));
+    QCOMPARE(profiles_as_json(*manifest), QStringLiteral(R"({"Moved":{}})"));
+    QCOMPARE(server->requests().size(), 2);
+    QCOMPARE(tunnels, QStringList{tunnel_to + u':' + QString::number(origin.port())});
+}
+
+void TestGetManifest::a_proxy_the_lookup_drops_is_refused_data()
+{
+    QTest::addColumn<QString>("variable");
+    QTest::addColumn<QString>("proxy"); // {proxy}: the test proxy's host and port
+    QTest::addColumn<QString>("no_proxy");
+    QTest::addColumn<QString>("refused_kind"); // "" when the manifest is fetched
+    QTest::newRow("https_proxy, a proxy reached over TLS")
+        << QStringLiteral("https_proxy") << QStringLiteral("https://{proxy}") << QString()
+        << QStringLiteral("https");
+    QTest::newRow("HTTPS_PROXY, a proxy reached over TLS")
+        << QStringLiteral("HTTPS_PROXY") << QStringLiteral("HTTPS://{proxy}") << QString()
+        << QStringLiteral("https");
+    QTest::newRow("all_proxy, SOCKS4")
+        << QStringLiteral("all_proxy") << QStringLiteral("socks4://{proxy}") << QString()
+        << QStringLiteral("socks4");
+    // Where no_proxy names the host, the setting does not apply.
+    QTest::newRow("no_proxy names the host")
+        << QStringLiteral("https_proxy") << QStringLiteral("https://{proxy}")
+        << QStringLiteral("example.org, .127.0.0.1") << QString();
+    QTest::newRow("an http proxy, which Qt reads")
+        << QStringLiteral("https_proxy") << QStringLiteral("http://{proxy}") << QString()
+        << QString();
+}
+
+// A proxy variable of a kind Qt's Linux lookup drops without a word (its answer
+// is then a direct connection, as with no proxy at all) is refused, named; it
+// is never gone around.
+void TestGetManifest::a_proxy_the_lookup_drops_is_refused()
+{
+    QFETCH(QString, variable);
+    QFETCH(QString, proxy);
+    QFETCH(QString, no_proxy);
+    QFETCH(QString, refused_kind);
+    if (current_system() != System::other)
+        QSKIP("the proxy comes from system settings here, not from the environment");
+    proxy.replace(QStringLiteral("{proxy}"), QUrl(server->proxy_address()).authority());
+    std::vector<std::unique_ptr<EnvironmentVariable>> unset;
+    for (const char* name :
+         {"https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY", "no_proxy", "NO_PROXY"})
+        unset.push_back(std::make_unique<EnvironmentVariable>(name, std::nullopt));
+    const QByteArray name = variable.toLatin1();
+    const EnvironmentVariable set(name.constData(), proxy);
+    const EnvironmentVariable bypass("no_proxy",
+                                     no_proxy.isEmpty() ? std::nullopt : std::optional(no_proxy));
+    server->serve(manifest_path, "{}");
+
+    StdoutCapture output;
+    const auto manifest = catalogue().get_manifest(manifest_url(server->origin()));
+    if (refused_kind.isEmpty()) {
+        QVERIFY2(manifest, qPrintable(output.lines().join(u'\n')));
+        QCOMPARE(server->requests().size(), 1);
+        return;
+    }
+    QVERIFY(!manifest);
+    QCOMPARE(output.lines(), QStringList{QStringLiteral("Failed to retrieve the file. Error: the "
+                                                        "proxy ") +
+                                         proxy + QStringLiteral(" set in ") + variable +
+                                         QStringLiteral(" is of a kind this program cannot use (") +
+                                         refused_kind + u')'});
+    QVERIFY(server->requests().isEmpty());
 }
 
 void TestGetManifest::an_unreachable_proxy_is_named_not_bypassed_data()

@@ -6,6 +6,7 @@
 #include "support/CatalogueFixtures.h"
 #include "support/Compressed.h"
 #include "support/MountNamespace.h"
+#include "support/PathLimit.h"
 #include "support/StdoutCapture.h"
 #include "support/TestServer.h"
 
@@ -17,6 +18,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 using namespace std::chrono_literals;
 
@@ -64,6 +70,9 @@ private slots:
     void a_link_at_the_name_is_replaced_data();
     void a_link_at_the_name_is_replaced();
     void a_full_disk_keeps_the_earlier_copy();
+    void a_folder_moved_during_the_download_data();
+    void a_folder_moved_during_the_download();
+    void a_path_longer_than_the_system_takes();
     void names_too_long_are_shortened();
     void named_temporary_files_and_their_leftovers();
     void a_second_program_leaves_a_download_in_progress_data();
@@ -366,6 +375,31 @@ void TestSaveAndOpenFile::failed_download_keeps_the_earlier_copy_data()
         << TestServer::Answer::raw("HTTP/1.0 200 OK\r\n\r\n1234567")
         << QStringLiteral("the server did not say where the file ends") << qint64(0);
 
+    // curl reads these bodies to the end of the connection and calls a cut
+    // one whole: only "Transfer-Encoding: chunked" itself marks an end.
+    const QString malformed =
+        QStringLiteral("the server sent a malformed Transfer-Encoding header");
+    const QByteArray half_a_body = "\r\n\r\n7\r\n1234";
+    QTest::newRow("Transfer-Encoding, a space before the colon")
+        << TestServer::Answer::raw("HTTP/1.1 200 OK\r\nTransfer-Encoding : chunked" + half_a_body)
+        << malformed << qint64(0);
+    QTest::newRow("Transfer-Encoding, a tab before the colon")
+        << TestServer::Answer::raw("HTTP/1.1 200 OK\r\nTransfer-Encoding\t: chunked" + half_a_body)
+        << malformed << qint64(0);
+    QTest::newRow("Transfer-Encoding: xchunked")
+        << TestServer::Answer::raw("HTTP/1.1 200 OK\r\nTransfer-Encoding: xchunked" + half_a_body)
+        << QStringLiteral("the server sent the answer in a transfer coding this program does not "
+                          "read (xchunked)")
+        << qint64(0);
+    QTest::newRow("Transfer-Encoding: gzip, chunked")
+        << TestServer::Answer::raw(
+               "HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip, chunked\r\n\r\n" +
+               QByteArray::number(compressed("1234567", Coding::gzip).size(), 16) + "\r\n" +
+               compressed("1234567", Coding::gzip) + "\r\n0\r\n\r\n")
+        << QStringLiteral("the server sent the answer in a transfer coding this program does not "
+                          "read (gzip, chunked)")
+        << qint64(0);
+
     // A compressed body counts only when its stream reached its own end.
     const QByteArray pack = pack_bytes();
     const QByteArray gzipped = compressed(pack, Coding::gzip);
@@ -386,6 +420,29 @@ void TestSaveAndOpenFile::failed_download_keeps_the_earlier_copy_data()
         << ends_early << qint64(0);
     QTest::newRow("gzip, with more after its end")
         << coded_answer(gzipped + "more", QStringLiteral("gzip"))
+        << QStringLiteral("the server sent more after the end of the compressed file") << qint64(0);
+    const QByteArray two_members = compressed(pack.first(pack.size() / 2), Coding::gzip) +
+                                   compressed(pack.sliced(pack.size() / 2), Coding::gzip);
+    QTest::newRow("gzip of two members, no length, the body ends with the connection")
+        << coded_answer(two_members, QStringLiteral("gzip"), TestServer::Mode::close)
+        << QStringLiteral("the server did not say where the file ends") << qint64(0);
+    QTest::newRow("gzip of two members, the second cut short")
+        << coded_answer(two_members.chopped(20), QStringLiteral("gzip")) << ends_early << qint64(0);
+    QTest::newRow("gzip of two members that decode past the limit together")
+        << coded_answer(compressed(QByteArray(3 << 20, '\0'), Coding::gzip) +
+                            compressed(QByteArray(3 << 20, '\0'), Coding::gzip),
+                        QStringLiteral("gzip"))
+        << QStringLiteral("the answer is larger than 4 MiB") << qint64(4 << 20);
+    QTest::newRow("deflate with a gzip member after it")
+        << coded_answer(compressed(pack, Coding::deflate) + compressed(pack, Coding::gzip),
+                        QStringLiteral("deflate"))
+        << QStringLiteral("the server sent more after the end of the compressed file") << qint64(0);
+    const QByteArray raw_deflate = compressed(pack, Coding::raw_deflate);
+    QTest::newRow("raw deflate, cut short inside a length that matches")
+        << coded_answer(raw_deflate.first(raw_deflate.size() / 2), QStringLiteral("deflate"))
+        << ends_early << qint64(0);
+    QTest::newRow("raw deflate, with more after its end")
+        << coded_answer(raw_deflate + "more", QStringLiteral("deflate"))
         << QStringLiteral("the server sent more after the end of the compressed file") << qint64(0);
     // 5 MiB of zeros make a few kilobytes of gzip: the limit is on what they decode to.
     QTest::newRow("gzip that decodes past the limit")
@@ -457,6 +514,11 @@ void TestSaveAndOpenFile::where_downloads_go_data()
         << QStringLiteral(
                "the folder {temp}/no such folder/Downloads cannot be used: No such file or "
                "directory");
+    // A folder that can be listed but takes no file is found before the request too.
+    QTest::newRow("a Downloads folder on a read-only mount")
+        << QStringLiteral("a file/program folder") << QStringLiteral("read-only Downloads")
+        << QStringLiteral(
+               "the folder {temp}/read-only Downloads cannot be used: Read-only file system");
     QTest::newRow("no Downloads folder known")
         << QStringLiteral("a file/program folder") << QString()
         << QStringLiteral("there is no folder to save downloads in");
@@ -476,6 +538,16 @@ void TestSaveAndOpenFile::where_downloads_go()
     if (!program_folder.startsWith(QLatin1String("a file")))
         QVERIFY(QDir().mkpath(folder));
     downloads = downloads_folder.isEmpty() ? QString() : temp->path() + u'/' + downloads_folder;
+    if (downloads_folder.startsWith(QLatin1String("read-only"))) {
+        QVERIFY(QDir().mkpath(downloads));
+        const QString problem = mount_small_file_system(downloads, 64 * 1024, true);
+        if (!problem.isEmpty())
+            QSKIP(qPrintable(problem));
+    }
+    const auto unmount = qScopeGuard([this, downloads_folder] {
+        if (downloads_folder.startsWith(QLatin1String("read-only")))
+            unmount_small_file_system(downloads);
+    });
     CatalogueSettings settings = catalogue_settings(*server, folder, *open);
     settings.downloads_folder = downloads;
     operations = std::make_unique<CatalogueOperations>(settings, System::macos, stream_deck_app());
@@ -577,6 +649,25 @@ void TestSaveAndOpenFile::whole_answers_are_saved_data()
     QTest::newRow("deflate") << coded_answer(compressed(pack, Coding::deflate),
                                              QStringLiteral("deflate"))
                              << pack << qint64(0);
+    // Every member of a gzip body is the file's, as from `cat a.gz b.gz`.
+    QByteArray three_members;
+    for (qsizetype start = 0; start < pack.size(); start += pack.size() / 3 + 1)
+        three_members += compressed(
+            pack.sliced(start, std::min(pack.size() / 3 + 1, pack.size() - start)), Coding::gzip);
+    QTest::newRow("gzip of three members, with its length")
+        << coded_answer(three_members, QStringLiteral("gzip")) << pack << qint64(0);
+    QTest::newRow("gzip of three members, chunked")
+        << coded_answer(three_members, QStringLiteral("gzip"), TestServer::Mode::chunked) << pack
+        << qint64(0);
+    QTest::newRow("gzip with an empty member last")
+        << coded_answer(gzipped + compressed({}, Coding::gzip), QStringLiteral("gzip")) << pack
+        << qint64(0);
+    const QByteArray raw_deflate = compressed(pack, Coding::raw_deflate);
+    QTest::newRow("deflate sent raw, without the zlib wrapper")
+        << coded_answer(raw_deflate, QStringLiteral("deflate")) << pack << qint64(0);
+    QTest::newRow("deflate sent raw, chunked")
+        << coded_answer(raw_deflate, QStringLiteral("deflate"), TestServer::Mode::chunked) << pack
+        << qint64(0);
     // The stream's own end proves the file whole where no length does.
     QTest::newRow("gzip, no length, the body ends with the connection")
         << coded_answer(gzipped, QStringLiteral("gzip"), TestServer::Mode::close) << pack
@@ -681,6 +772,86 @@ void TestSaveAndOpenFile::a_full_disk_keeps_the_earlier_copy()
     QCOMPARE(earlier.readAll(), earlier_copy);
     QCOMPARE(files_in_program_folder(), QStringList{value});
     QVERIFY(open_calls().isEmpty());
+}
+
+void TestSaveAndOpenFile::a_folder_moved_during_the_download_data()
+{
+    QTest::addColumn<bool>("replaced"); // a new folder put at the old path
+    QTest::newRow("renamed") << false;
+    QTest::newRow("renamed and replaced by another") << true;
+}
+
+// The line and the hand-off name where the file is: the folder as the system
+// knows it once the file is in place, not the path it had at the start.
+void TestSaveAndOpenFile::a_folder_moved_during_the_download()
+{
+    QFETCH(bool, replaced);
+    const QString value = QStringLiteral("Pack.streamDeckIconPack");
+    const QByteArray pack = pack_bytes();
+    server->serve(served_path(value), TestServer::Answer(200, pack, TestServer::Mode::trickle));
+    catalogue();
+    const QString moved = temp->path() + QStringLiteral("/moved folder");
+    QTimer::singleShot(1000, [&] {
+        QVERIFY(QDir().rename(program(), moved));
+        if (replaced)
+            QVERIFY(QDir().mkpath(program()));
+    });
+
+    StdoutCapture output;
+    download(value);
+    const QString where = QDir::toNativeSeparators(moved + u'/' + value);
+    QCOMPARE(output.lines(),
+             QStringList{QStringLiteral("File successfully downloaded and saved as ") + where});
+    QFile file(where);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), pack);
+    QVERIFY(!QFileInfo::exists(saved(value)));
+    QCOMPARE(open_calls(), (QStringList{opened(stream_deck_app()), opened(where)}));
+}
+
+// A folder whose path fits the system's limit and a name that takes the whole
+// path past it: the file is written through the folder, and found there.
+void TestSaveAndOpenFile::a_path_longer_than_the_system_takes()
+{
+#ifdef _WIN32
+    QSKIP("the path limit here is POSIX's");
+#else
+    const std::optional<long> limit = path_limit(temp->path());
+    if (!limit)
+        QSKIP("the system sets no path limit");
+    QString folder = temp->path();
+    const QString value = QStringLiteral("Pack.streamDeckIconPack");
+    while (QFile::encodeName(folder).size() + 1 + value.size() < *limit) {
+        const qsizetype room = *limit - 16 - QFile::encodeName(folder).size();
+        folder += u'/' + QString(std::clamp<qsizetype>(room, 1, 200), u'd');
+    }
+    QVERIFY(QFile::encodeName(folder).size() < *limit);
+    QVERIFY(QDir().mkpath(folder));
+    server->serve(served_path(value), "pack bytes");
+    CatalogueSettings settings = catalogue_settings(*server, folder, *open);
+    settings.downloads_folder = downloads;
+    operations = std::make_unique<CatalogueOperations>(settings, System::macos, stream_deck_app());
+    const int held = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+    QVERIFY(held >= 0);
+    // The temporary folder's own clean-up goes by path, which cannot reach the file.
+    const auto remove = qScopeGuard([held] {
+        ::unlinkat(held, "Pack.streamDeckIconPack", 0);
+        ::close(held);
+    });
+
+    StdoutCapture output;
+    download(value);
+    const QString where = folder + u'/' + value;
+    QCOMPARE(output.lines(),
+             QStringList{QStringLiteral("File successfully downloaded and saved as ") + where});
+    const int file = ::openat(held, "Pack.streamDeckIconPack", O_RDONLY);
+    QVERIFY(file >= 0);
+    char bytes[32] = {};
+    const ssize_t got = ::read(file, bytes, sizeof bytes);
+    ::close(file);
+    QCOMPARE(QByteArray(bytes, int(got)), QByteArray("pack bytes"));
+    QCOMPARE(open_calls(), (QStringList{opened(stream_deck_app()), opened(where)}));
+#endif
 }
 
 void TestSaveAndOpenFile::names_too_long_are_shortened()

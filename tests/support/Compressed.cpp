@@ -5,8 +5,9 @@
 QByteArray compressed(const QByteArray& data, Coding coding)
 {
     z_stream stream{};
-    // 15 bits of window; 16 more ask for gzip's header and trailer.
-    const int window = coding == Coding::gzip ? 15 + 16 : 15;
+    // 15 bits of window; 16 more ask for gzip's header and trailer, a negative
+    // window for neither header nor trailer.
+    const int window = coding == Coding::gzip ? 15 + 16 : coding == Coding::deflate ? 15 : -15;
     if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, window, 8, Z_DEFAULT_STRATEGY) !=
         Z_OK)
         return {};

@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
-QString mount_small_file_system(const QString& folder, qint64 bytes)
+QString mount_small_file_system(const QString& folder, qint64 bytes, bool read_only)
 {
     if (::geteuid() != 0)
         return QStringLiteral("a mount namespace of the test's own needs root");
@@ -24,7 +24,8 @@ QString mount_small_file_system(const QString& folder, qint64 bytes)
         return QStringLiteral("no mount namespace: ") +
                QString::fromLocal8Bit(std::strerror(unshared));
     const QByteArray options = "size=" + QByteArray::number(bytes);
-    if (::mount("tmpfs", folder.toLocal8Bit().constData(), "tmpfs", 0, options.constData()) != 0)
+    if (::mount("tmpfs", folder.toLocal8Bit().constData(), "tmpfs", read_only ? MS_RDONLY : 0,
+                options.constData()) != 0)
         return QStringLiteral("no tmpfs: ") + QString::fromLocal8Bit(std::strerror(errno));
     return {};
 }
@@ -36,7 +37,7 @@ void unmount_small_file_system(const QString& folder)
 
 #else
 
-QString mount_small_file_system(const QString&, qint64)
+QString mount_small_file_system(const QString&, qint64, bool)
 {
     return QStringLiteral("small file systems are mounted on Linux only");
 }

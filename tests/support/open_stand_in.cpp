@@ -3,8 +3,8 @@
 // arguments, the first argument and the time in seconds, separated by tabs. It
 // ends with the status given on line N of exit_statuses beside it for the Nth
 // call (0 when there is none), saying why on standard error when it is not 0. Like any program, it
-// expects SIGPIPE's default action: it refuses to run with the signal ignored, which a parent that
-// ignores it would leave it.
+// expects SIGPIPE's and SIGXFSZ's default actions: it refuses to run with either ignored, which a
+// parent that ignores it would leave it.
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -19,6 +19,12 @@ int main(int argc, char* argv[])
 #ifdef SIGPIPE
     if (std::signal(SIGPIPE, SIG_DFL) == SIG_IGN) {
         std::fputs("open stand-in: started with SIGPIPE ignored\n", stderr);
+        return 99;
+    }
+#endif
+#ifdef SIGXFSZ
+    if (std::signal(SIGXFSZ, SIG_DFL) == SIG_IGN) {
+        std::fputs("open stand-in: started with SIGXFSZ ignored\n", stderr);
         return 99;
     }
 #endif

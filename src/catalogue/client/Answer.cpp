@@ -35,9 +35,13 @@ void Answer::start_again()
     announced_lengths.clear();
     invalid_length = false;
     chunked = false;
+    transfer_codings.clear();
+    framing_refusal.reset();
     codings.clear();
+    location.clear();
     decoder.reset();
     body_started = false;
+    redirect_skipped = false;
     received = 0;
     delivered = 0;
 }
@@ -59,13 +63,16 @@ Outcome<> Answer::decoded_whole() const
 // An HTTP/1 body with neither a length nor chunks ends where the connection
 // does, and curl with OpenSSL cannot tell a connection cut in the middle from
 // one closed at the end: such a file is not known to be whole, unless it is a
-// compressed stream that reached its own end.
+// compressed stream that reached its own end. A gzip body of several members
+// could be cut exactly between two of them, so it is not known either.
 Outcome<> Answer::whole_file() const
 {
     if (status_code() != 200)
         return not_the_whole_file();
     if (delivered == 0)
         return Failure{QStringLiteral("the server sent an empty file")};
+    if (framing_refusal)
+        return *framing_refusal;
     if (Outcome<> decoded = decoded_whole(); !decoded)
         return decoded;
     if (chunked)
@@ -80,7 +87,7 @@ Outcome<> Answer::whole_file() const
         return Failure{QStringLiteral("the server announced %1 bytes and sent %2")
                            .arg(announced_lengths.first())
                            .arg(received)};
-    if (announced_lengths.isEmpty() && !decoder) {
+    if (announced_lengths.isEmpty() && (!decoder || decoder->streams_ended() > 1)) {
         long version = CURL_HTTP_VERSION_NONE;
         curl_easy_getinfo(easy, CURLINFO_HTTP_VERSION, &version);
         if (version == CURL_HTTP_VERSION_1_0 || version == CURL_HTTP_VERSION_1_1)
@@ -94,6 +101,12 @@ long Answer::status_code() const
     long code = 0;
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code);
     return code;
+}
+
+bool Answer::redirect_status() const
+{
+    const long code = status_code();
+    return code >= 300 && code <= 399 && !location.isEmpty();
 }
 
 bool Answer::success_status() const
@@ -133,14 +146,22 @@ size_t Answer::on_header(char* data, size_t, size_t size, void* self)
         answer.announced_lengths.clear();
         answer.invalid_length = false;
         answer.chunked = false;
+        answer.transfer_codings.clear();
+        answer.framing_refusal.reset();
         answer.codings.clear();
+        answer.location.clear();
         return size;
     }
     const qsizetype colon = line.indexOf(':');
     if (colon <= 0)
         return size;
-    const QByteArray name = line.first(colon).trimmed().toLower();
+    const QByteArray spelled = line.first(colon);
+    const QByteArray name = spelled.trimmed().toLower();
     const QByteArray value = line.sliced(colon + 1).trimmed();
+    if (name == "transfer-encoding") {
+        answer.hear_transfer_coding(spelled, value);
+        return size;
+    }
     if (name == "content-length") {
         // Repeated headers and comma lists both count, value by value.
         for (const QByteArray& part : value.split(',')) {
@@ -152,8 +173,8 @@ size_t Answer::on_header(char* data, size_t, size_t size, void* self)
             else
                 answer.invalid_length = true;
         }
-    } else if (name == "transfer-encoding" && value.toLower().contains("chunked")) {
-        answer.chunked = true;
+    } else if (name == "location" && answer.location.isEmpty()) {
+        answer.location = value;
     } else if (name == "content-encoding") {
         for (const QByteArray& part : value.split(',')) {
             const QByteArray coding = part.trimmed().toLower();
@@ -164,10 +185,34 @@ size_t Answer::on_header(char* data, size_t, size_t size, void* self)
     return size;
 }
 
+// curl reads a body as chunked only from a header spelled exactly
+// "Transfer-Encoding:" and only for the token "chunked"; any other spelling or
+// coding it reads up to the end of the connection and takes a cut for the end.
+// So only that one header is believed, and an answer with any other is refused
+// before its body counts for anything.
+void Answer::hear_transfer_coding(const QByteArray& spelled, const QByteArray& value)
+{
+    if (spelled.size() != qsizetype(sizeof("transfer-encoding") - 1)) {
+        framing_refusal = Failure{QStringLiteral("the server sent a malformed Transfer-Encoding "
+                                                 "header")};
+        return;
+    }
+    for (const QByteArray& part : value.split(','))
+        transfer_codings.append(part.trimmed().toLower());
+    chunked = transfer_codings == QList<QByteArray>{"chunked"};
+    if (!chunked)
+        framing_refusal =
+            Failure{QStringLiteral("the server sent the answer in a transfer coding "
+                                   "this program does not read (") +
+                    server_text(QString::fromLatin1(transfer_codings.join(", "))) + u')'};
+}
+
 std::optional<Failure> Answer::refusal_before_body()
 {
     if (!success_status())
         return Failure{status_text()};
+    if (framing_refusal)
+        return framing_refusal;
     if (whole_file_wanted && status_code() != 200)
         return not_the_whole_file();
     if (!codings.isEmpty()) {
@@ -177,7 +222,8 @@ std::optional<Failure> Answer::refusal_before_body()
             return Failure{QStringLiteral("the server sent the file in a coding this program "
                                           "does not read (") +
                            server_text(QString::fromLatin1(codings.join(", "))) + u')'};
-        decoder = std::make_unique<ContentDecoder>();
+        decoder = std::make_unique<ContentDecoder>(
+            coding == "deflate" ? ContentDecoder::Coding::deflate : ContentDecoder::Coding::gzip);
         return std::nullopt;
     }
     // An announced size over the limit ends the transfer before anything is
@@ -206,6 +252,12 @@ Outcome<> Answer::deliver(QByteArrayView piece)
 size_t Answer::on_body(char* data, size_t, size_t size, void* self)
 {
     auto& answer = *static_cast<Answer*>(self);
+    // Nothing of a redirect's body counts, however large: the next hop's
+    // answer is what is read.
+    if (answer.redirect_status()) {
+        answer.redirect_skipped = true;
+        return 0;
+    }
     if (!answer.body_started) {
         if (std::optional<Failure> refused = answer.refusal_before_body()) {
             answer.stopped = std::move(refused);

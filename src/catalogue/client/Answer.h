@@ -46,6 +46,12 @@ public:
     // Why a callback ended the transfer, if one did.
     const std::optional<Failure>& stopped_by() const { return stopped; }
     bool success_status() const;
+    // A 3xx answer with somewhere to go: its body is never kept, and the
+    // transfer ends after its headers.
+    bool redirect_status() const;
+    bool redirect_body_skipped() const { return redirect_skipped; }
+    // The final answer's Location, as the server wrote it.
+    const QByteArray& redirect_location() const { return location; }
     // "404 Not Found": the final status line without its protocol version.
     QString status_text() const;
     // Whether a coded body reached the end of its stream; an answer without a
@@ -66,6 +72,8 @@ private:
     // Checks the answer's status, coding and announced size before its body.
     std::optional<Failure> refusal_before_body();
     Outcome<> deliver(QByteArrayView piece);
+    // A Transfer-Encoding header, its name as spelled before the colon.
+    void hear_transfer_coding(const QByteArray& spelled, const QByteArray& value);
 
     CURL* easy;
     qint64 size_limit;
@@ -74,10 +82,15 @@ private:
     QList<qint64> announced_lengths;
     bool invalid_length = false;
     bool chunked = false;
+    // The final answer's transfer codings, lower case, and why they cannot be read.
+    QList<QByteArray> transfer_codings;
+    std::optional<Failure> framing_refusal;
     // The final answer's Content-Encoding values, lower case.
     QList<QByteArray> codings;
     std::unique_ptr<ContentDecoder> decoder;
     bool body_started = false;
+    bool redirect_skipped = false;
+    QByteArray location;
     // The body's bytes as they crossed the wire, and as the sink took them.
     qint64 received = 0;
     qint64 delivered = 0;

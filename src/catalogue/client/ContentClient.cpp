@@ -8,6 +8,8 @@
 
 namespace {
 
+constexpr int max_redirects = 20;
+
 void initialise_curl_once()
 {
     static const bool initialised = [] {
@@ -36,14 +38,53 @@ ContentClient::ContentClient(TransferSettings given) : settings(std::move(given)
 
 ContentClient::~ContentClient() = default;
 
+// Each hop of a redirect goes the way the system says for its own address (a
+// bypass list, a PAC script, no_proxy), as browsers ask, with the same request
+// and limits; curl checks each hop's address is https.
 Outcome<> ContentClient::run(Transfer& transfer)
+{
+    for (int followed = 0;; ++followed) {
+        if (Outcome<> hop = run_hop(transfer, followed > 0); !hop)
+            return hop;
+        const std::optional<QString> next = transfer.redirect_target();
+        if (!next)
+            return {};
+        if (followed == max_redirects)
+            return Failure{QStringLiteral("Maximum (%1) redirects followed").arg(max_redirects)};
+        transfer.follow(*next);
+    }
+}
+
+Outcome<> ContentClient::run_hop(Transfer& transfer, bool redirected)
 {
     if (transfer.setup_failure())
         return *transfer.setup_failure();
+    const QString to_this_hop =
+        redirected ? QStringLiteral("after a redirect to ") + transfer.host() + QStringLiteral(": ")
+                   : QString();
+    if (!settings.proxy_query) {
+        if (const std::optional<QString> unusable =
+                unusable_system_proxy_for(QUrl(transfer.address())))
+            return Failure{to_this_hop + *unusable};
+    }
     const std::optional<QList<ProxyRoute>> routes = proxy_routes_for(
         transfer.address(), settings.proxy_query ? settings.proxy_query : system_proxies_for);
     if (!routes)
         return transfer.outcome(std::nullopt);
+    // Past the first hop, a failure to get there says which host it was, and
+    // through which proxy.
+    const auto at_this_hop = [&transfer, redirected](std::optional<CURLcode> code,
+                                                     const QString& reason) -> Outcome<> {
+        if (!redirected || !code || *code == CURLE_OK || *code == CURLE_UNSUPPORTED_PROTOCOL ||
+            transfer.answer().stopped_by())
+            return Failure{reason};
+        const QByteArray& proxy = transfer.current_route().address;
+        return Failure{QStringLiteral("after a redirect to ") + transfer.host() +
+                       (proxy.isEmpty()
+                            ? QString()
+                            : QStringLiteral(" through the proxy ") + QString::fromUtf8(proxy)) +
+                       QStringLiteral(": ") + reason};
+    };
     // The routes in the system's order, as browsers take them: the next one
     // only when a proxy cannot be reached at all.
     for (qsizetype next = 0;; ++next) {
@@ -54,13 +95,16 @@ Outcome<> ContentClient::run(Transfer& transfer)
             event_loop->perform(transfer.handle(), transfer.quick_exit());
         if (event_loop->has_abandoned())
             transfer.abandon();
-        if (!transfer.missed_its_proxy(code))
-            return transfer.outcome(code);
+        if (!transfer.missed_its_proxy(code)) {
+            const Outcome<> ended = transfer.outcome(code);
+            return ended ? ended : at_this_hop(code, ended.reason());
+        }
         if (next + 1 == routes->size())
             // The line names the proxy the office set, not the content server.
-            return Failure{
-                QStringLiteral("the proxy ") + QString::fromUtf8(routes->at(next).address) +
-                QStringLiteral(" cannot be reached: ") + transfer.outcome(code).reason()};
+            return Failure{to_this_hop + QStringLiteral("the proxy ") +
+                           QString::fromUtf8(routes->at(next).address) +
+                           QStringLiteral(" cannot be reached: ") +
+                           transfer.outcome(code).reason()};
         transfer.start_again();
     }
 }

@@ -28,10 +28,10 @@ class Transfer;
 
 // The program's HTTPS client, libcurl's multi interface driven from the GUI
 // thread's event loop (CurlEventLoop): each call sends one GET and waits for its
-// end in an OperationWait. Only https: is fetched, redirects only to https: and
-// 20 at most, certificates are verified against the host name, HTTP/1.1 only
-// (Transfer holds these rules), and the system's proxies for the address are
-// tried in the system's order.
+// end in an OperationWait. Only https: is fetched, certificates are verified
+// against the host name, HTTP/1.1 only (Transfer holds these rules); redirects
+// are followed here, 20 at most, and for each hop's address the system's
+// proxies are tried in the system's order.
 class ContentClient {
 public:
     explicit ContentClient(TransferSettings settings = {});
@@ -56,8 +56,12 @@ public:
                        const std::function<void(TransferProgress)>& progress);
 
 private:
-    // Runs `transfer` by the system's proxy routes for its address, in order.
+    // Runs `transfer`, following its redirects, each hop by the system's
+    // routes for its own address.
     Outcome<> run(Transfer& transfer);
+    // One hop: by the system's proxy routes for the address, in order.
+    // `redirected`: the hop follows a redirect.
+    Outcome<> run_hop(Transfer& transfer, bool redirected);
 
     TransferSettings settings;
     std::unique_ptr<CurlEventLoop> event_loop;

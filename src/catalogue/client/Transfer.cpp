@@ -2,11 +2,12 @@
 
 #include "catalogue/TlsPolicy.h"
 
+#include <QUrl>
+
 #include <algorithm>
 
 namespace {
 
-constexpr long max_redirects = 20;
 // Large reads keep a download's cost per byte low: fewer callbacks and writes.
 constexpr long receive_buffer_size = 128 * 1024;
 
@@ -44,6 +45,9 @@ Outcome<> Transfer::outcome(std::optional<CURLcode> code) const
         return Failure{QStringLiteral("the program is closing")};
     if (heard.stopped_by())
         return *heard.stopped_by();
+    // A redirect's body is left unread once its headers are in.
+    if (redirect_target() && (*code == CURLE_OK || heard.redirect_body_skipped()))
+        return {};
     if (*code != CURLE_OK)
         return Failure{error_text[0] != '\0' ? server_text(QString::fromUtf8(error_text).trimmed())
                                              : QString::fromUtf8(curl_easy_strerror(*code))};
@@ -88,6 +92,45 @@ bool Transfer::missed_its_proxy(std::optional<CURLcode> code) const
            connected_after == 0;
 }
 
+std::optional<QString> Transfer::redirect_target() const
+{
+    if (!heard.redirect_status())
+        return std::nullopt;
+    // curl resolves the Location against the address it answered, as RFC 3986
+    // does; it tells only of a transfer that read its redirect's body, which
+    // Answer leaves unread, so its URL parser is given the two as it would be.
+    const char* next = nullptr;
+    if (curl_easy_getinfo(easy, CURLINFO_REDIRECT_URL, &next) == CURLE_OK && next)
+        return QString::fromUtf8(next);
+    CURLU* resolved = curl_url();
+    if (!resolved)
+        return std::nullopt;
+    const QByteArray location = heard.redirect_location();
+    std::optional<QString> target;
+    char* text = nullptr;
+    if (curl_url_set(resolved, CURLUPART_URL, url_bytes.constData(), 0) == CURLUE_OK &&
+        curl_url_set(resolved, CURLUPART_URL, location.constData(),
+                     CURLU_URLENCODE | CURLU_ALLOW_SPACE) == CURLUE_OK &&
+        curl_url_get(resolved, CURLUPART_URL, &text, 0) == CURLUE_OK)
+        target = QString::fromUtf8(text);
+    curl_free(text);
+    curl_url_cleanup(resolved);
+    return target;
+}
+
+void Transfer::follow(const QString& next)
+{
+    url = next;
+    url_bytes = url.toUtf8();
+    set(CURLOPT_URL, url_bytes.constData());
+    start_again();
+}
+
+QString Transfer::host() const
+{
+    return QUrl(url).host();
+}
+
 void Transfer::start_again()
 {
     error_text[0] = '\0';
@@ -128,8 +171,9 @@ void Transfer::configure(const TransferSettings& setup)
         set(CURLOPT_PROTOCOLS, long{CURLPROTO_HTTPS});
         set(CURLOPT_REDIR_PROTOCOLS, long{CURLPROTO_HTTPS});
     }
-    set(CURLOPT_FOLLOWLOCATION, 1L);
-    set(CURLOPT_MAXREDIRS, max_redirects);
+    // Redirects are followed by ContentClient, which asks the system for each
+    // hop's own route; curl would take the first hop's route for all of them.
+    set(CURLOPT_FOLLOWLOCATION, 0L);
     set(CURLOPT_SSL_VERIFYPEER, 1L);
     set(CURLOPT_SSL_VERIFYHOST, 2L);
     if (revocation_checked_best_effort())

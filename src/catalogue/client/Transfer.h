@@ -49,6 +49,16 @@ public:
     bool missed_its_proxy(std::optional<CURLcode> code) const;
     // Clears what an attempt that never reached its proxy left, for the next.
     void start_again();
+    // The route this attempt took.
+    const ProxyRoute& current_route() const { return route; }
+
+    // Where the final answer redirects to, resolved against the address; none
+    // when it is no redirect.
+    std::optional<QString> redirect_target() const;
+    // Sends the same request to `next`, a redirect's target.
+    void follow(const QString& next);
+    // The host of the address asked.
+    QString host() const;
 
     // The transfer's outcome from curl's result; no result: the program is closing.
     Outcome<> outcome(std::optional<CURLcode> code) const;
