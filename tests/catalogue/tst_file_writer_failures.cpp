@@ -7,6 +7,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 Q_DECLARE_METATYPE(FileWriter::Temporary)
 
 // A disk that fails to keep a download (tests/support/failing_sync.cpp): the
@@ -19,6 +24,7 @@ class TestFileWriterFailures : public QObject {
 private slots:
     void a_failed_flush_or_close_keeps_the_earlier_copy_data();
     void a_failed_flush_or_close_keeps_the_earlier_copy();
+    void a_folder_without_unnamed_files_takes_a_named_one();
 };
 
 void TestFileWriterFailures::a_failed_flush_or_close_keeps_the_earlier_copy_data()
@@ -59,6 +65,37 @@ void TestFileWriterFailures::a_failed_flush_or_close_keeps_the_earlier_copy()
     QFile earlier(folder.filePath(pack));
     QVERIFY(earlier.open(QIODevice::ReadOnly));
     QCOMPARE(earlier.readAll(), QByteArray("earlier copy"));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{pack});
+}
+
+// A file system without unnamed temporary files (vfat and exFAT sticks, some
+// network and FUSE mounts): the download is written to a named one instead,
+// and saved whole.
+void TestFileWriterFailures::a_folder_without_unnamed_files_takes_a_named_one()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString pack = QStringLiteral("Pack.streamDeckIconPack");
+    const EnvironmentVariable call("FAILING_SYNC", QStringLiteral("O_TMPFILE"));
+    const EnvironmentVariable where("FAILING_SYNC_FOLDER", folder.path());
+    {
+        const int unnamed = ::openat(AT_FDCWD, QFile::encodeName(folder.path()).constData(),
+                                     O_TMPFILE | O_WRONLY, 0600);
+        const int refusal = errno;
+        if (unnamed >= 0)
+            ::close(unnamed);
+        QVERIFY2(unnamed < 0 && refusal == EOPNOTSUPP, "the folder still takes unnamed files");
+    }
+
+    FileWriter writer;
+    QCOMPARE(writer.open(to_fs_path(folder.path()), to_fs_path(pack), FileWriter::Temporary::best),
+             std::error_code());
+    QCOMPARE(writer.write("new copy", 8), std::error_code());
+    QCOMPARE(writer.commit(8), std::error_code());
+    QFile saved(folder.filePath(pack));
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QCOMPARE(saved.readAll(), QByteArray("new copy"));
     QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{pack});
 }
