@@ -25,6 +25,8 @@ private slots:
     void a_failed_flush_or_close_keeps_the_earlier_copy_data();
     void a_failed_flush_or_close_keeps_the_earlier_copy();
     void a_folder_without_unnamed_files_takes_a_named_one();
+    void a_second_program_at_the_rename_leaves_the_file_data();
+    void a_second_program_at_the_rename_leaves_the_file();
 };
 
 void TestFileWriterFailures::a_failed_flush_or_close_keeps_the_earlier_copy_data()
@@ -98,6 +100,46 @@ void TestFileWriterFailures::a_folder_without_unnamed_files_takes_a_named_one()
     QCOMPARE(saved.readAll(), QByteArray("new copy"));
     QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{pack});
+}
+
+void TestFileWriterFailures::a_second_program_at_the_rename_leaves_the_file_data()
+{
+    QTest::addColumn<FileWriter::Temporary>("kind");
+    QTest::newRow("best temporary file") << FileWriter::Temporary::best;
+    QTest::newRow("named temporary file") << FileWriter::Temporary::named;
+}
+
+// Another program starts its download into the same folder between the
+// file's last flush and its rename: its clean-up of leftovers finds the file
+// still locked, and leaves it to be renamed.
+void TestFileWriterFailures::a_second_program_at_the_rename_leaves_the_file()
+{
+    QFETCH(FileWriter::Temporary, kind);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString pack = QStringLiteral("Pack.streamDeckIconPack");
+    const QString beside = QStringLiteral("Beside.streamDeckProfile");
+    const EnvironmentVariable where("FAILING_SYNC_FOLDER", folder.path());
+    const EnvironmentVariable second_program(
+        "BEFORE_RENAME",
+        QStringLiteral("'%1' '%2' '%3'").arg(QStringLiteral(WRITE_BESIDE), folder.path(), beside));
+
+    FileWriter writer;
+    QCOMPARE(writer.open(to_fs_path(folder.path()), to_fs_path(pack), kind), std::error_code());
+    QCOMPARE(writer.write("new copy", 8), std::error_code());
+    const std::error_code error = writer.commit(8);
+    QVERIFY2(!error, error.message().c_str());
+    QFile saved(folder.filePath(pack));
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QCOMPARE(saved.readAll(), QByteArray("new copy"));
+    // The second program ran then, and wrote its own file.
+    QFile written_beside(folder.filePath(beside));
+    QVERIFY(written_beside.open(QIODevice::ReadOnly));
+    QCOMPARE(written_beside.readAll(), QByteArray("written beside"));
+    QStringList found =
+        QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    found.sort();
+    QCOMPARE(found, (QStringList{beside, pack}));
 }
 
 QTEST_GUILESS_MAIN(TestFileWriterFailures)

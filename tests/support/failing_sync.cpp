@@ -4,8 +4,10 @@
 // failing disk, a full quota or a network file system reports it; close()
 // still closes the descriptor, as the system's does. While it is "O_TMPFILE",
 // an unnamed file in that folder is refused with EOPNOTSUPP, as vfat and exFAT
-// and some network and FUSE mounts refuse it. Every other call goes to the C
-// library.
+// and some network and FUSE mounts refuse it. While BEFORE_RENAME holds a shell
+// command, the first renameat() out of that folder runs it first and waits for
+// it: another program that starts in the folder at that very moment. Every
+// other call goes to the C library.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <limits.h>
@@ -48,14 +50,12 @@ template <typename Function> Function real(const char* name)
     return reinterpret_cast<Function>(::dlsym(RTLD_NEXT, name));
 }
 
-// Whether an unnamed file at `path` from the folder `at` is refused.
-bool unnamed_file_refused(int at, const char* path, int flags)
+// Whether `path`, from the folder `at` where it is relative, is the folder
+// FAILING_SYNC_FOLDER itself.
+bool is_the_folder(int at, const char* path)
 {
-#ifdef O_TMPFILE
-    const char* failing = std::getenv("FAILING_SYNC");
     const char* folder = std::getenv("FAILING_SYNC_FOLDER");
-    if ((flags & O_TMPFILE) != O_TMPFILE || !failing || !folder ||
-        std::strcmp(failing, "O_TMPFILE") != 0)
+    if (!folder)
         return false;
     std::string where = path;
     if (path[0] != '/') {
@@ -77,6 +77,15 @@ bool unnamed_file_refused(int at, const char* path, int flags)
     char resolved_folder[PATH_MAX];
     return ::realpath(where.c_str(), resolved) && ::realpath(folder, resolved_folder) &&
            std::strcmp(resolved, resolved_folder) == 0;
+}
+
+// Whether an unnamed file at `path` from the folder `at` is refused.
+bool unnamed_file_refused(int at, const char* path, int flags)
+{
+#ifdef O_TMPFILE
+    const char* failing = std::getenv("FAILING_SYNC");
+    return (flags & O_TMPFILE) == O_TMPFILE && failing && std::strcmp(failing, "O_TMPFILE") == 0 &&
+           is_the_folder(at, path);
 #else
     (void)at;
     (void)path;
@@ -145,4 +154,18 @@ extern "C" int close(int descriptor)
         return -1;
     }
     return result;
+}
+
+extern "C" int renameat(int from_folder, const char* from, int to_folder, const char* to)
+{
+    if (const char* command = std::getenv("BEFORE_RENAME");
+        command && is_the_folder(from_folder, ".")) {
+        // Once, and not in the command's own renames.
+        const std::string once = command;
+        ::unsetenv("BEFORE_RENAME");
+        if (std::system(once.c_str()) != 0)
+            std::fprintf(stderr, "failing_sync: \"%s\" failed\n", once.c_str());
+    }
+    static const auto next = real<int (*)(int, const char*, int, const char*)>("renameat");
+    return next(from_folder, from, to_folder, to);
 }
