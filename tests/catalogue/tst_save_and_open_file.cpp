@@ -19,6 +19,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
+#include <iterator>
+
 using namespace std::chrono_literals;
 
 Q_DECLARE_METATYPE(FileWriter::Temporary)
@@ -65,6 +68,7 @@ private slots:
     void a_link_at_the_name_is_replaced_data();
     void a_link_at_the_name_is_replaced();
     void a_full_disk_keeps_the_earlier_copy();
+    void the_whole_size_shows_before_the_hand_off();
     void names_too_long_are_shortened();
     void named_temporary_files_and_their_leftovers();
     void a_second_program_leaves_a_download_in_progress_data();
@@ -697,6 +701,32 @@ void TestSaveAndOpenFile::a_full_disk_keeps_the_earlier_copy()
     QCOMPARE(earlier.readAll(), earlier_copy);
     QCOMPARE(files_in_program_folder(), QStringList{value});
     QVERIFY(open_calls().isEmpty());
+}
+
+// A download quicker than the bar's updates: however soon after the one before
+// its last bytes come, the bar shows them, full, before it turns to the hand-off.
+void TestSaveAndOpenFile::the_whole_size_shows_before_the_hand_off()
+{
+    const QString value = QStringLiteral("Pack.streamDeckIconPack");
+    const QByteArray bytes(4 << 20, 'p');
+    server->serve(served_path(value), bytes);
+    catalogue();
+
+    QList<DownloadStatus> heard;
+    StdoutCapture output;
+    operations->save_and_open_file(
+        value, resolve_file_url(content_urls_for(server->origin()).icons_url, value),
+        [&heard](const DownloadStatus& status) { heard << status; });
+    QCOMPARE(output.lines().value(0),
+             QStringLiteral("File successfully downloaded and saved as ") + saved(value));
+    const auto handing_over = std::find_if(heard.cbegin(), heard.cend(), [](const auto& status) {
+        return status.stage == DownloadStage::handing_over;
+    });
+    QVERIFY(handing_over != heard.cbegin() && handing_over != heard.cend());
+    const DownloadStatus& last_received = *std::prev(handing_over);
+    QCOMPARE(last_received.stage, DownloadStage::receiving);
+    QCOMPARE(last_received.progress.received, qint64(bytes.size()));
+    QCOMPARE(last_received.progress.total, qint64(bytes.size()));
 }
 
 void TestSaveAndOpenFile::names_too_long_are_shortened()
