@@ -870,7 +870,11 @@ void TestSaveAndOpenFile::macos_open_failing()
     const QString value = QStringLiteral("Pack.streamDeckIconPack");
     server->serve(served_path(value), "pack bytes");
     open->set_exit_statuses(exit_statuses);
-    catalogue(System::macos, 2s);
+    // Where the app does not start, a pause so long that the download and the
+    // failed start never come near it, however busy the machine: only the
+    // pause itself could take that long.
+    const std::chrono::milliseconds pause = app_started ? 2s : 60s;
+    catalogue(System::macos, pause);
 
     StdoutCapture output;
     QElapsedTimer clock;
@@ -892,9 +896,9 @@ void TestSaveAndOpenFile::macos_open_failing()
     QVERIFY(QFile::exists(saved(value)));
     // The pause comes only after the app has started.
     if (app_started)
-        QVERIFY2(elapsed >= 2000, qPrintable(QString::number(elapsed)));
+        QVERIFY2(elapsed >= pause.count(), qPrintable(QString::number(elapsed)));
     else
-        QVERIFY2(elapsed < 1500, qPrintable(QString::number(elapsed)));
+        QVERIFY2(elapsed < pause.count() / 2, qPrintable(QString::number(elapsed)));
 }
 
 void TestSaveAndOpenFile::windows_hand_off_data()
