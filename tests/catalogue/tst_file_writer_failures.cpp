@@ -17,7 +17,9 @@ Q_DECLARE_METATYPE(FileWriter::Temporary)
 // A disk that fails to keep a download (tests/support/failing_sync.cpp): the
 // flush to the disk, or the close that reports a write the system deferred,
 // fails. The download fails with the system's reason; the earlier copy stays
-// byte for byte, and nothing is left beside it.
+// byte for byte, and nothing is left beside it. The same stand-in makes a
+// folder without unnamed files, and starts a second program in the folder at
+// the moment of the rename.
 class TestFileWriterFailures : public QObject {
     Q_OBJECT
 
