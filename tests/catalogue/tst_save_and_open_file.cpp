@@ -832,16 +832,23 @@ void TestSaveAndOpenFile::a_second_program_leaves_a_download_in_progress()
     server->serve(served_path(value), TestServer::Answer(200, bytes, TestServer::Mode::trickle));
     CatalogueSettings settings = catalogue_settings(*server, program(), *open, 50ms);
     settings.temporary_files = kind;
+    settings.transfer.limits.stall_time = trickle_stall_limit;
     operations = std::make_unique<CatalogueOperations>(settings, System::macos, stream_deck_app());
 
-    // Halfway through the download, the other program writes its file.
+    // Halfway through the download, the other program writes its file. It runs
+    // beside the download, which goes on being served meanwhile, however long
+    // a busy machine takes to start it.
+    QProcess second;
     int second_exit = -1;
+    connect(&second, &QProcess::finished, this, [&second_exit](int code, QProcess::ExitStatus how) {
+        second_exit = how == QProcess::NormalExit ? code : -1;
+    });
     QTimer::singleShot(1500, [&] {
-        second_exit = QProcess::execute(QStringLiteral(WRITE_BESIDE), {program(), second_name});
+        second.start(QStringLiteral(WRITE_BESIDE), {program(), second_name});
     });
     StdoutCapture output;
     download(value);
-    QCOMPARE(second_exit, 0);
+    QTRY_COMPARE_WITH_TIMEOUT(second_exit, 0, 30000);
     QCOMPARE(output.lines().value(0),
              QStringLiteral("File successfully downloaded and saved as ") + saved(value));
     QFile file(saved(value));
