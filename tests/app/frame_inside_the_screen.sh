@@ -13,14 +13,13 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A display number of our own: tests run side by side.
-for number in $(seq 140 199); do
-    [ -e "/tmp/.X11-unix/X$number" ] || [ -e "/tmp/.X$number-lock" ] || break
-done
-export DISPLAY=":$number"
-Xvfb "$DISPLAY" -screen 0 1366x768x24 -nolisten tcp >/dev/null 2>&1 &
+# A display of our own, which the server chooses and claims itself: tests run
+# side by side. It writes the number once it takes connections.
+Xvfb -displayfd 3 -screen 0 1366x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
 pids+=($!)
-for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || { echo "the X server never started"; exit 1; }
+export DISPLAY=":$(head -n 1 "$work/display")"
 
 openbox >/dev/null 2>&1 &
 pids+=($!)
@@ -40,22 +39,28 @@ for _ in $(seq 100); do
     sleep 0.1
 done
 [ -n "$window" ] || { echo "the window never showed"; exit 1; }
-# The window manager places and frames it; the program answers the frame.
-sleep 1
 
-read -r left right top bottom < <(xprop -id "$window" _NET_FRAME_EXTENTS |
-    sed 's/.*= //; s/,//g')
-xwininfo -id "$window" >"$work/window"
-x=$(awk '/Absolute upper-left X/ {print $4}' "$work/window")
-y=$(awk '/Absolute upper-left Y/ {print $4}' "$work/window")
-width=$(awk '/Width:/ {print $2}' "$work/window")
-height=$(awk '/Height:/ {print $2}' "$work/window")
-frame_left=$((x - left)); frame_top=$((y - top))
-frame_right=$((x + width + right)); frame_bottom=$((y + height + bottom))
+# The window manager places and frames the window; the program answers the
+# frame by moving and shrinking the window. Until the frame is inside the
+# screen, or that never happens.
+frame_inside() {
+    read -r left right top bottom < <(xprop -id "$window" _NET_FRAME_EXTENTS |
+        sed 's/.*= //; s/,//g')
+    xwininfo -id "$window" >"$work/window"
+    x=$(awk '/Absolute upper-left X/ {print $4}' "$work/window")
+    y=$(awk '/Absolute upper-left Y/ {print $4}' "$work/window")
+    width=$(awk '/Width:/ {print $2}' "$work/window")
+    height=$(awk '/Height:/ {print $2}' "$work/window")
+    frame_left=$((x - left)); frame_top=$((y - top))
+    frame_right=$((x + width + right)); frame_bottom=$((y + height + bottom))
+    [ "$top" -gt 0 ] && [ "$frame_left" -ge 0 ] && [ "$frame_top" -ge 0 ] &&
+        [ "$frame_right" -le 1366 ] && [ "$frame_bottom" -le 768 ]
+}
+inside=no
+for _ in $(seq 100); do
+    if frame_inside; then inside=yes; break; fi
+    sleep 0.1
+done
 echo "frame ${frame_left},${frame_top} to ${frame_right},${frame_bottom} (title bar ${top} px)"
 [ "$top" -gt 0 ] || { echo "the window manager added no title bar"; exit 1; }
-if [ "$frame_left" -lt 0 ] || [ "$frame_top" -lt 0 ] ||
-    [ "$frame_right" -gt 1366 ] || [ "$frame_bottom" -gt 768 ]; then
-    echo "the frame is not inside the 1366x768 screen"
-    exit 1
-fi
+[ "$inside" = yes ] || { echo "the frame is not inside the 1366x768 screen"; exit 1; }

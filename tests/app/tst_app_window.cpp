@@ -14,6 +14,7 @@ class TestAppWindow : public QObject {
 
 private slots:
     void title_and_geometry();
+    void a_window_moved_partly_off_the_screen_stays_there();
     void icon_only_on_windows_data();
     void icon_only_on_windows();
     void home_page();
@@ -56,6 +57,36 @@ void TestAppWindow::title_and_geometry()
                             .arg(app.frameGeometry().height())
                             .arg(available.width())
                             .arg(available.height())));
+}
+
+// A user may leave the window partly off the screen, or drag it across to a
+// second monitor: only the first show and a frame added late bring it back.
+void TestAppWindow::a_window_moved_partly_off_the_screen_stays_there()
+{
+    App app(environment());
+    app.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&app));
+    const QRect available = app.screen()->availableGeometry();
+    const QSize size = app.size();
+    // A drag, step by step, past the screen's bottom right corner, then off its
+    // top left. (The offscreen screen nudges a frame above or left of it by its
+    // border: a few pixels.)
+    QList<QPoint> path;
+    for (int step = 1; step <= 4; ++step)
+        path << available.bottomRight() - QPoint(size.width(), size.height()) / 2 +
+                    QPoint(step * 40, step * 30);
+    path << available.topLeft() - QPoint(size.width() / 3, size.height() / 4);
+    for (const QPoint put : path) {
+        app.move(put);
+        QTest::qWait(20);
+        QVERIFY2((app.pos() - put).manhattanLength() <= 4,
+                 qPrintable(QStringLiteral("put at %1,%2, now at %3,%4")
+                                .arg(put.x())
+                                .arg(put.y())
+                                .arg(app.pos().x())
+                                .arg(app.pos().y())));
+        QCOMPARE(app.size(), size);
+    }
 }
 
 void TestAppWindow::icon_only_on_windows_data()

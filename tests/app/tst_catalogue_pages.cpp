@@ -17,12 +17,15 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QProgressBar>
 #include <QScopeGuard>
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <algorithm>
 
 // The Install Profiles and Install Icons Pack pages, reached from the Home page
 // of a real App that fetches from the HTTPS test server.
@@ -624,12 +627,19 @@ void TestCataloguePages::a_page_shows_at_most_10000_entries()
     QCOMPARE(output.lines(),
              QStringList{QStringLiteral("Only the first 10000 of 10005 entries are shown.")});
     QStringList packs;
+    QHash<QWidget*, int> packs_under;
     for (QPushButton* button : page->findChildren<QPushButton*>())
-        if (text_of(button).startsWith(QLatin1String("Pack ")))
+        if (text_of(button).startsWith(QLatin1String("Pack "))) {
             packs << text_of(button);
+            ++packs_under[button->parentWidget()];
+        }
     QCOMPARE(packs.size(), 10000);
     QCOMPARE(packs.first(), QStringLiteral("Pack 1"));
     QCOMPARE(packs.last(), QStringLiteral("Pack 10000"));
+    // A few dozen buttons under each parent, so that the first paint takes
+    // time in step with their number, not with its square.
+    const int most_under_one = *std::max_element(packs_under.cbegin(), packs_under.cend());
+    QVERIFY2(most_under_one <= 100, qPrintable(QString::number(most_under_one)));
 
     // The keyboard walks them in the same order, each one brought into view,
     // across the page's inner groups of buttons.

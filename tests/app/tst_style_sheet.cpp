@@ -1,7 +1,9 @@
 #include "app/App.h"
+#include "app/shared/NameButton.h"
 
 #include <QLabel>
 #include <QPushButton>
+#include <QStyleOptionButton>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -25,6 +27,7 @@ private slots:
     void the_back_link_reads_from_the_left();
     void a_focused_button_is_marked_data();
     void a_focused_button_is_marked();
+    void a_name_wrapped_inside_the_padding_gets_room_for_its_lines();
 
 private:
     // A widget of the given kind and object name, styled as the window styles it.
@@ -294,6 +297,56 @@ void TestStyleSheet::a_focused_button_is_marked()
                                 .arg(x)
                                 .arg(ring)
                                 .arg(fill.name())));
+}
+
+// Between the width a name takes whole and that width with the button's
+// padding and margins, the name wraps inside the button: the button is as
+// tall as its two lines there, and its neighbour below stays clear of them.
+void TestStyleSheet::a_name_wrapped_inside_the_padding_gets_room_for_its_lines()
+{
+    auto* column = qobject_cast<QVBoxLayout*>(host->layout());
+    QVERIFY(column);
+    column->setContentsMargins(0, 0, 0, 0);
+    const QString name = QStringLiteral("Neon Nights Icon Pack");
+    // As the pages make it, with the column's room below it.
+    auto* button = new NameButton(name);
+    button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    column->addWidget(button);
+    auto* neighbour = new NameButton(QStringLiteral("Next"));
+    neighbour->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    column->addWidget(neighbour);
+    column->addStretch(1);
+    button->show();
+    neighbour->show();
+    button->ensurePolished();
+    const int whole = button->fontMetrics().horizontalAdvance(name);
+    const int spacing = button->fontMetrics().lineSpacing();
+
+    // From the name's own width up to where its text area holds it whole.
+    int band = 0;
+    for (int width = whole;; ++width) {
+        host->resize(width, 400);
+        column->activate();
+        QCOMPARE(button->width(), width);
+        QStyleOptionButton option;
+        option.initFrom(button);
+        option.rect = button->rect();
+        const QRect room =
+            button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+        if (room.width() >= whole)
+            break;
+        ++band;
+        const int lines = static_cast<int>(button->shown_lines().size());
+        QVERIFY2(lines == 2 && room.height() >= lines * spacing &&
+                     neighbour->y() > button->geometry().bottom(),
+                 qPrintable(QStringLiteral("at %1 px: %2 lines of %3 px in %4 px")
+                                .arg(width)
+                                .arg(lines)
+                                .arg(spacing)
+                                .arg(room.height())));
+    }
+    // The button's padding and margins, on both sides.
+    QVERIFY2(band >= 20, qPrintable(QString::number(band)));
 }
 
 QTEST_MAIN(TestStyleSheet)

@@ -82,6 +82,9 @@ namespace {
 // Where the manifest is fetched from.
 enum class Origin { server, untrusted, plain_http, unreachable };
 
+// Why the first of the system's proxies cannot be reached.
+enum class FirstProxy { refuses, drops_the_attempt, has_no_name };
+
 // `text` with the server's origins in place of "{origin}" and "{plain http origin}".
 QString with_origins(QString text, const TestServer& server)
 {
@@ -657,9 +660,12 @@ void TestGetManifest::a_proxy_login_goes_to_its_own_proxy_alone()
 
 void TestGetManifest::proxies_are_tried_in_the_systems_order_data()
 {
-    QTest::addColumn<bool>("silent");
-    QTest::newRow("the first proxy refuses the connection") << false;
-    QTest::newRow("the first proxy's host drops the connection attempt") << true;
+    QTest::addColumn<FirstProxy>("first");
+    QTest::newRow("the first proxy refuses the connection") << FirstProxy::refuses;
+    QTest::newRow("the first proxy's host drops the connection attempt")
+        << FirstProxy::drops_the_attempt;
+    // An office proxy's name, off the office network.
+    QTest::newRow("the first proxy's name is unknown") << FirstProxy::has_no_name;
 }
 
 // A PAC script's answer, "PROXY a; PROXY b; DIRECT": a proxy that cannot be
@@ -667,18 +673,25 @@ void TestGetManifest::proxies_are_tried_in_the_systems_order_data()
 // again for every request.
 void TestGetManifest::proxies_are_tried_in_the_systems_order()
 {
-    QFETCH(bool, silent);
+    QFETCH(FirstProxy, first);
+    if (first == FirstProxy::has_no_name &&
+        qEnvironmentVariable("LD_PRELOAD").indexOf(QStringLiteral("slow_lookup")) < 0)
+        QSKIP("needs the name lookup stand-in preloaded (Linux)");
     server->serve(manifest_path, R"({"Through the second proxy": {}})");
     const QUrl proxy(server->proxy_address());
-    const auto first_port = static_cast<quint16>(silent ? server->silent_port() : 1);
+    // The name lookup stand-in (tests/support/slow_lookup.cpp) finds no ".invalid" name.
+    const QString first_host = first == FirstProxy::has_no_name
+                                   ? QStringLiteral("proxy.corp.invalid")
+                                   : QStringLiteral("127.0.0.1");
+    const auto first_port =
+        static_cast<quint16>(first == FirstProxy::drops_the_attempt ? server->silent_port() : 1);
     QList<QUrl> asked;
-    const SystemProxyQuery pac_answer = [&asked, proxy, first_port](const QUrl& url) {
+    const SystemProxyQuery pac_answer = [&asked, proxy, first_host, first_port](const QUrl& url) {
         asked << url;
-        return QList<QNetworkProxy>{
-            QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), first_port),
-            QNetworkProxy(QNetworkProxy::HttpProxy, proxy.host(),
-                          static_cast<quint16>(proxy.port())),
-            QNetworkProxy(QNetworkProxy::NoProxy)};
+        return QList<QNetworkProxy>{QNetworkProxy(QNetworkProxy::HttpProxy, first_host, first_port),
+                                    QNetworkProxy(QNetworkProxy::HttpProxy, proxy.host(),
+                                                  static_cast<quint16>(proxy.port())),
+                                    QNetworkProxy(QNetworkProxy::NoProxy)};
     };
     const QString url = manifest_url(server->origin());
 

@@ -3,6 +3,10 @@
 #include <QElapsedTimer>
 #include <QTest>
 
+#include <algorithm>
+#include <limits>
+#include <optional>
+
 class TestManifest : public QObject {
     Q_OBJECT
 
@@ -16,6 +20,32 @@ private slots:
     void a_repeated_name_keeps_its_first_place_and_last_value();
     void an_object_of_many_names_takes_linear_time();
 };
+
+namespace {
+
+// How many times as long a parse of `large` takes as one of `small`. Each is
+// the shortest of a few runs, taken in turn: a busy machine lengthens a run,
+// never shortens it, and a spell of load falls on both sizes alike. Linear
+// work four times the size takes about four times as long, quadratic sixteen.
+// No ratio where either fails to parse.
+std::optional<double> parse_time_ratio(const QByteArray& small, const QByteArray& large)
+{
+    qint64 shortest_small = std::numeric_limits<qint64>::max();
+    qint64 shortest_large = std::numeric_limits<qint64>::max();
+    const auto time_of = [](const QByteArray& body, qint64& shortest) {
+        QElapsedTimer clock;
+        clock.start();
+        const bool parsed = Manifest::parse(body).has_value();
+        shortest = std::min(shortest, clock.nsecsElapsed());
+        return parsed;
+    };
+    for (int round = 0; round < 3; ++round)
+        if (!time_of(small, shortest_small) || !time_of(large, shortest_large))
+            return std::nullopt;
+    return double(shortest_large) / double(std::max<qint64>(shortest_small, 1));
+}
+
+} // namespace
 
 void TestManifest::parsing_data()
 {
@@ -116,11 +146,15 @@ void TestManifest::icon_packs_in_document_order()
 void TestManifest::a_long_array_of_objects_takes_linear_time()
 {
     // 1 MiB of "{}," once took the parser 20 s: each object's end rescanned the array.
-    const QByteArray body = "[" + QByteArray("{},").repeated(350000) + "{}]";
-    QElapsedTimer clock;
-    clock.start();
-    QVERIFY(Manifest::parse(body));
-    QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+    const auto array_of = [](int objects) {
+        return "[" + QByteArray("{},").repeated(objects - 1) + "{}]";
+    };
+    const auto ratio = parse_time_ratio(array_of(87500), array_of(350000));
+    QVERIFY(ratio);
+    QVERIFY2(
+        *ratio < 8,
+        qPrintable(
+            QStringLiteral("four times the objects took %1 times as long").arg(*ratio, 0, 'f', 1)));
 }
 
 void TestManifest::a_repeated_name_keeps_its_first_place_and_last_value()
@@ -136,19 +170,25 @@ void TestManifest::a_repeated_name_keeps_its_first_place_and_last_value()
 
 void TestManifest::an_object_of_many_names_takes_linear_time()
 {
-    // 1 MiB of empty categories: about 96,000 names in one object, which took
-    // a parser that searched the names one by one minutes.
-    QByteArray body = "{";
-    for (int category = 0; body.size() < (1 << 20) - 32; ++category)
-        body +=
-            (category > 0 ? "," : "") + QByteArray("\"") + QByteArray::number(category) + "\":{}";
-    body += "}";
-    QElapsedTimer clock;
-    clock.start();
-    const auto manifest = Manifest::parse(body);
+    // A manifest of 1 MiB holds about 96,000 empty categories, names in one
+    // object, which took a parser that searched the names one by one minutes.
+    const auto object_of = [](int names) {
+        QByteArray body = "{";
+        for (int category = 0; category < names; ++category)
+            body += (category > 0 ? "," : "") + QByteArray("\"") + QByteArray::number(category) +
+                    "\":{}";
+        return body + "}";
+    };
+    const QByteArray large = object_of(32000);
+    const auto manifest = Manifest::parse(large);
     QVERIFY(manifest);
-    QVERIFY(manifest->profile_categories().size() > 90000);
-    QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(manifest->profile_categories().size(), std::size_t(32000));
+    const auto ratio = parse_time_ratio(object_of(8000), large);
+    QVERIFY(ratio);
+    QVERIFY2(
+        *ratio < 8,
+        qPrintable(
+            QStringLiteral("four times the names took %1 times as long").arg(*ratio, 0, 'f', 1)));
 }
 
 QTEST_GUILESS_MAIN(TestManifest)

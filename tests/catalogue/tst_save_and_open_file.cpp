@@ -23,6 +23,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 #endif
+#include <algorithm>
+#include <iterator>
 
 using namespace std::chrono_literals;
 
@@ -73,6 +75,7 @@ private slots:
     void a_folder_moved_during_the_download_data();
     void a_folder_moved_during_the_download();
     void a_path_longer_than_the_system_takes();
+    void the_whole_size_shows_before_the_hand_off();
     void names_too_long_are_shortened();
     void named_temporary_files_and_their_leftovers();
     void a_second_program_leaves_a_download_in_progress_data();
@@ -854,6 +857,32 @@ void TestSaveAndOpenFile::a_path_longer_than_the_system_takes()
 #endif
 }
 
+// A download quicker than the bar's updates: however soon after the one before
+// its last bytes come, the bar shows them, full, before it turns to the hand-off.
+void TestSaveAndOpenFile::the_whole_size_shows_before_the_hand_off()
+{
+    const QString value = QStringLiteral("Pack.streamDeckIconPack");
+    const QByteArray bytes(4 << 20, 'p');
+    server->serve(served_path(value), bytes);
+    catalogue();
+
+    QList<DownloadStatus> heard;
+    StdoutCapture output;
+    operations->save_and_open_file(
+        value, resolve_file_url(content_urls_for(server->origin()).icons_url, value),
+        [&heard](const DownloadStatus& status) { heard << status; });
+    QCOMPARE(output.lines().value(0),
+             QStringLiteral("File successfully downloaded and saved as ") + saved(value));
+    const auto handing_over = std::find_if(heard.cbegin(), heard.cend(), [](const auto& status) {
+        return status.stage == DownloadStage::handing_over;
+    });
+    QVERIFY(handing_over != heard.cbegin() && handing_over != heard.cend());
+    const DownloadStatus& last_received = *std::prev(handing_over);
+    QCOMPARE(last_received.stage, DownloadStage::receiving);
+    QCOMPARE(last_received.progress.received, qint64(bytes.size()));
+    QCOMPARE(last_received.progress.total, qint64(bytes.size()));
+}
+
 void TestSaveAndOpenFile::names_too_long_are_shortened()
 {
     if (current_system() == System::windows)
@@ -957,16 +986,23 @@ void TestSaveAndOpenFile::a_second_program_leaves_a_download_in_progress()
     server->serve(served_path(value), TestServer::Answer(200, bytes, TestServer::Mode::trickle));
     CatalogueSettings settings = catalogue_settings(*server, program(), *open, 50ms);
     settings.temporary_files = kind;
+    settings.transfer.limits.stall_time = trickle_stall_limit;
     operations = std::make_unique<CatalogueOperations>(settings, System::macos, stream_deck_app());
 
-    // Halfway through the download, the other program writes its file.
+    // Halfway through the download, the other program writes its file. It runs
+    // beside the download, which goes on being served meanwhile, however long
+    // a busy machine takes to start it.
+    QProcess second;
     int second_exit = -1;
+    connect(&second, &QProcess::finished, this, [&second_exit](int code, QProcess::ExitStatus how) {
+        second_exit = how == QProcess::NormalExit ? code : -1;
+    });
     QTimer::singleShot(1500, [&] {
-        second_exit = QProcess::execute(QStringLiteral(WRITE_BESIDE), {program(), second_name});
+        second.start(QStringLiteral(WRITE_BESIDE), {program(), second_name});
     });
     StdoutCapture output;
     download(value);
-    QCOMPARE(second_exit, 0);
+    QTRY_COMPARE_WITH_TIMEOUT(second_exit, 0, 30000);
     QCOMPARE(output.lines().value(0),
              QStringLiteral("File successfully downloaded and saved as ") + saved(value));
     QFile file(saved(value));
@@ -995,7 +1031,11 @@ void TestSaveAndOpenFile::macos_open_failing()
     const QString value = QStringLiteral("Pack.streamDeckIconPack");
     server->serve(served_path(value), "pack bytes");
     open->set_exit_statuses(exit_statuses);
-    catalogue(System::macos, 2s);
+    // Where the app does not start, a pause so long that the download and the
+    // failed start never come near it, however busy the machine: only the
+    // pause itself could take that long.
+    const std::chrono::milliseconds pause = app_started ? 2s : 60s;
+    catalogue(System::macos, pause);
 
     StdoutCapture output;
     QElapsedTimer clock;
@@ -1017,9 +1057,9 @@ void TestSaveAndOpenFile::macos_open_failing()
     QVERIFY(QFile::exists(saved(value)));
     // The pause comes only after the app has started.
     if (app_started)
-        QVERIFY2(elapsed >= 2000, qPrintable(QString::number(elapsed)));
+        QVERIFY2(elapsed >= pause.count(), qPrintable(QString::number(elapsed)));
     else
-        QVERIFY2(elapsed < 1500, qPrintable(QString::number(elapsed)));
+        QVERIFY2(elapsed < pause.count() / 2, qPrintable(QString::number(elapsed)));
 }
 
 void TestSaveAndOpenFile::windows_hand_off_data()
