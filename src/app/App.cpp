@@ -177,6 +177,9 @@ void App::show_page(QWidget* page)
     const QList<QPushButton*> buttons = page->findChildren<QPushButton*>();
     for (QPushButton* button : buttons)
         button->setAutoDefault(true);
+    // The page left behind stays in the stack, but only as its frame.
+    if (auto* left = qobject_cast<SubPageFrame*>(stack->currentWidget()))
+        left->release_content();
     stack->addWidget(page);
     stack->setCurrentWidget(page);
     // The keyboard starts on the page's first button of its own (not "< Back"),
