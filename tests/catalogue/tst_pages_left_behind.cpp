@@ -8,21 +8,23 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstddef>
+#include <optional>
+
 #if defined(__SANITIZE_ADDRESS__)
-#define VANTORIX_COUNTS_ALLOCATIONS 1
-#include <sanitizer/allocator_interface.h>
+#define VANTORIX_UNDER_ASAN 1
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-#define VANTORIX_COUNTS_ALLOCATIONS 1
-#include <sanitizer/allocator_interface.h>
+#define VANTORIX_UNDER_ASAN 1
 #endif
 #endif
-#if !defined(VANTORIX_COUNTS_ALLOCATIONS) && defined(__GLIBC__)
-#define VANTORIX_COUNTS_ALLOCATIONS 1
+#if defined(VANTORIX_UNDER_ASAN)
+// The sanitizer's allocator stands in for the C library's; its own count of
+// what is held (from its public interface, whose header not every compiler ships).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#elif defined(__GLIBC__)
 #include <malloc.h>
 #endif
-
-#include <optional>
 
 namespace {
 
@@ -31,11 +33,11 @@ namespace {
 // later does not count, so the figure does not depend on how it reuses it.
 std::optional<qint64> heap_in_use()
 {
-#if defined(VANTORIX_COUNTS_ALLOCATIONS) && defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
+#if defined(VANTORIX_UNDER_ASAN)
+    return static_cast<qint64>(__sanitizer_get_current_allocated_bytes());
+#elif defined(__GLIBC__)
     const struct mallinfo2 heap = mallinfo2();
     return static_cast<qint64>(heap.uordblks + heap.hblkhd);
-#elif defined(VANTORIX_COUNTS_ALLOCATIONS)
-    return static_cast<qint64>(__sanitizer_get_current_allocated_bytes());
 #else
     return std::nullopt;
 #endif
