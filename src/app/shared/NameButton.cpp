@@ -4,7 +4,6 @@
 #include <QStyleOptionButton>
 #include <QStylePainter>
 #include <QTextLayout>
-#include <QtMath>
 
 QString as_button_text(QString name)
 {
@@ -94,17 +93,11 @@ const NameButton::Measures& NameButton::measured() const
         return *measures;
     // The style sheet's font comes with polishing (and would drop what is measured).
     ensurePolished();
-    const QString text = whole_text();
-    QTextOption one_line;
-    one_line.setWrapMode(QTextOption::NoWrap);
-    one_line.setTextDirection(text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
-    QTextLayout layout(text, font());
-    layout.setTextOption(one_line);
-    layout.beginLayout();
-    const QTextLine line = layout.createLine();
-    layout.endLayout();
+    // The name's advance alone, without the text layout's search for the places
+    // where a line could break, which a name on one line never needs.
+    const QFontMetrics metrics = fontMetrics();
     Measures& measures_now = measures.emplace();
-    measures_now.whole_text = {qCeil(line.horizontalAdvance()), qCeil(line.height())};
+    measures_now.whole_text = {metrics.horizontalAdvance(whole_text()), metrics.height()};
 
     QStyleOptionButton option;
     initStyleOption(&option);
@@ -114,8 +107,8 @@ const NameButton::Measures& NameButton::measured() const
     };
     measures_now.one_line = button_around(measures_now.whole_text);
     // Room for the ellipsis alone, with the button's own padding and margins.
-    measures_now.least = button_around({fontMetrics().horizontalAdvance(QStringLiteral("\u2026")),
-                                        measures_now.whole_text.height()});
+    measures_now.least = button_around(
+        {metrics.horizontalAdvance(QStringLiteral("\u2026")), measures_now.whole_text.height()});
     return measures_now;
 }
 
