@@ -479,7 +479,9 @@ int shown_page(int argc, char* argv[])
         bare_stack->removeWidget(bare);
         delete bare;
     }
-    // The first run of each warms up: fonts, the connection.
+    // The first run of each warms up: fonts, the connection and its trusted
+    // authorities. It is told apart, since a person's first visit waits for it.
+    const double first_visit_ms = page_ms.front();
     page_ms.erase(page_ms.begin());
     bare_ms.erase(bare_ms.begin());
     // What each visit after the first kept, once left: the heap, then the resident set.
@@ -487,8 +489,8 @@ int shown_page(int argc, char* argv[])
         (after_visit.back().heap_kib - after_visit.front().heap_kib) / (visits - 1);
     const double kept_resident =
         (after_visit.back().resident_kib - after_visit.front().resident_kib) / (visits - 1);
-    std::printf("shown-page %s %.3f %.3f %.1f %.1f\n", argv[4], median(page_ms), median(bare_ms),
-                kept_heap, kept_resident);
+    std::printf("shown-page %s %.3f %.3f %.1f %.1f %.3f\n", argv[4], median(page_ms),
+                median(bare_ms), kept_heap, kept_resident, first_visit_ms);
     return 0;
 }
 

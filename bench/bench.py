@@ -71,15 +71,16 @@ def peak_rss_kib(command):
 
 
 def shown_page(command, env):
-    """The page's and the bare page's milliseconds, and what a visit keeps (KiB)."""
+    """The page's and the bare page's milliseconds, what a visit keeps (KiB), the first visit's
+    milliseconds."""
     env = {k: v for k, v in env.items() if k != "xvfb"}
     result = subprocess.run(command, capture_output=True, text=True, env=env, check=True)
     for line in result.stderr.splitlines():
         if line.startswith("listened:"):
             print(line, file=sys.stderr)
     line = next(l for l in result.stdout.splitlines() if l.startswith("shown-page "))
-    _, _, page_ms, bare_ms, kept_heap, kept_resident = line.split()
-    return float(page_ms), float(bare_ms), float(kept_heap), float(kept_resident)
+    _, _, page_ms, bare_ms, kept_heap, kept_resident, first_ms = line.split()
+    return float(page_ms), float(bare_ms), float(kept_heap), float(kept_resident), float(first_ms)
 
 
 def shown_page_displays(work):
@@ -173,10 +174,11 @@ def main():
                                             "body_base64": base64.b64encode(body).decode()})
                 for kind, title in (("profiles", "Install Profiles"),
                                     ("icons", "Install Icons Pack")):
-                    page_ms, bare_ms, kept_heap, kept_resident = shown_page(
+                    page_ms, bare_ms, kept_heap, kept_resident, first_ms = shown_page(
                         [bench, "shown-page", bundle, origin + prefix, kind], environment)
                     rows.append((f"{title} page, {shape}, click to first paint",
-                                 f"{page_ms:.0f} ms, fetch included; kept once left "
+                                 f"{page_ms:.0f} ms, fetch included (first visit, with the "
+                                 f"connection, {first_ms:.0f} ms); kept once left "
                                  f"{kept_heap:.0f} KiB heap, {kept_resident:.0f} KiB resident "
                                  "a visit",
                                  f"bare styled buttons {bare_ms:.0f} ms",
@@ -185,9 +187,9 @@ def main():
                         continue
                     # The same under X, without and then with a screen reader's
                     # events asked for on the accessibility bus.
-                    quiet, _, _, _ = shown_page(
+                    quiet, _, _, _, _ = shown_page(
                         [bench, "shown-page", bundle, origin + prefix, kind], screen)
-                    heard, _, _, _ = shown_page(
+                    heard, _, _, _, _ = shown_page(
                         ["dbus-run-session", "--", "sh", "-c",
                          '/usr/libexec/at-spi-bus-launcher --launch-immediately & sleep 1; '
                          'exec "$@"', "sh",
