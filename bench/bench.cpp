@@ -6,17 +6,25 @@
 //                                                  downloaded: seconds and paint events meanwhile
 //   vantorix-bench manifest CA URL                 one manifest fetch: peak memory growth
 //   vantorix-bench navigation                      memory per round trip to a sub-page and back
-//   vantorix-bench shown-page CA ORIGIN KIND       a catalogue page (profiles or icons) with the
-//                                                  window shown, from the click to its first
-//                                                  paint, against a bare page of the same styled
-//                                                  buttons; peak memory growth per visit
+//   vantorix-bench shown-page CA ORIGIN KIND [listened]
+//                                                  a catalogue page (profiles or icons) with the
+//                                                  window shown, from the Home button's click to
+//                                                  the page's first paint, fetch included, against
+//                                                  a bare page of the same styled buttons; memory
+//                                                  that each visit keeps once it is left.
+//                                                  "listened": a screen reader's events are asked
+//                                                  for on the accessibility bus
 
 #include "PaintProbe.h"
 #include "app/App.h"
 #include "app/shared/StyleSheet.h"
 #include "catalogue/Manifest.h"
 
+#include <QAccessible>
 #include <QApplication>
+#include <QDBusConnection>
+#include <QDBusInterface>
+#include <QDBusReply>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -27,7 +35,11 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QVBoxLayout>
+
+#include <malloc.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -314,14 +326,6 @@ void wait_for_first_paint(QWidget* page)
     qApp->removeEventFilter(&first_paint);
 }
 
-// Lets the peak of the resident set start again from now (Linux 4.0 and later).
-void reset_peak_memory()
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
-}
-
 // The same entries as plain styled buttons in a plain page: the widgets alone,
 // without the program's frame, wrapping names or accessibility.
 QWidget* bare_entries_page(const std::optional<Manifest>& manifest, bool profiles)
@@ -362,41 +366,109 @@ QWidget* bare_entries_page(const std::optional<Manifest>& manifest, bool profile
     return page;
 }
 
+// The heap in use, and the resident set, once the allocator has given back
+// what it can: what a visit keeps, not what it reused.
+struct MemoryNow {
+    double heap_kib;
+    double resident_kib;
+};
+
+MemoryNow memory_now()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    malloc_trim(0);
+    const struct mallinfo2 heap = mallinfo2();
+    long pages = 0;
+    long resident = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(statm);
+    }
+    return {static_cast<double>(heap.uordblks + heap.hblkhd) / 1024.0,
+            static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / 1024.0};
+}
+
+// Asks the accessibility bus's registry for the events a screen reader listens
+// to, as Orca does, so that Qt's bridge sends them; whether it could.
+bool listen_as_a_screen_reader()
+{
+    QDBusInterface launcher(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+                            QStringLiteral("org.a11y.Bus"), QDBusConnection::sessionBus());
+    const QDBusReply<QString> address = launcher.call(QStringLiteral("GetAddress"));
+    if (!address.isValid())
+        return false;
+    QDBusConnection bus =
+        QDBusConnection::connectToBus(address.value(), QStringLiteral("screen-reader"));
+    QDBusInterface registry(QStringLiteral("org.a11y.atspi.Registry"),
+                            QStringLiteral("/org/a11y/atspi/registry"),
+                            QStringLiteral("org.a11y.atspi.Registry"), bus);
+    bool registered = true;
+    for (const char* event : {"object:", "window:", "focus:", "document:"})
+        registered =
+            registry.call(QStringLiteral("RegisterEvent"), QString::fromLatin1(event)).type() !=
+                QDBusMessage::ErrorMessage &&
+            registered;
+    return registered;
+}
+
+QPushButton* home_button(QWidget* page, const QString& text)
+{
+    for (QPushButton* button : page->findChildren<QPushButton*>())
+        if (button->text() == text)
+            return button;
+    return nullptr;
+}
+
 int shown_page(int argc, char* argv[])
 {
     QApplication application(argc, argv);
     const QString origin = QString::fromLocal8Bit(argv[3]);
     const bool profiles = QByteArray(argv[4]) == "profiles";
+    const bool listened = argc > 5 && QByteArray(argv[5]) == "listened";
+    const bool listening = listened && listen_as_a_screen_reader();
     App window(quiet_environment(origin, argv[2]));
     window.show();
     QWidget bare_window;
     QStackedWidget* bare_stack = show_bare_window(bare_window);
+    if (listened) {
+        // The bridge connects to the accessibility bus in the background.
+        QTest::qWait(1000);
+        std::fprintf(stderr, "listened: registry %s, accessibility %s\n",
+                     listening ? "asked" : "not reached", QAccessible::isActive() ? "on" : "off");
+    }
     auto* stack = window.findChild<QStackedWidget*>(QStringLiteral("stack"));
 
     // The manifest as the page reads it, for the bare page.
-    window.show_home();
     const QString manifest_url =
         origin + (profiles ? QStringLiteral("/attachments/profiles/manifest.json")
                            : QStringLiteral("/attachments/icons/manifest.json"));
     const std::optional<Manifest> manifest = window.get_manifest(manifest_url);
     if (!manifest)
         return 1;
+    const QString home_text =
+        profiles ? QStringLiteral("Install Profiles") : QStringLiteral("Install Icon Packs");
 
-    std::vector<double> page_ms, bare_ms, fetch_ms, peak_kib;
-    for (int run = 0; run < 8; ++run) {
-        window.show_home();
+    constexpr int visits = 8;
+    std::vector<double> page_ms, bare_ms;
+    std::vector<MemoryNow> after_visit;
+    for (int run = 0; run < visits; ++run) {
         QApplication::processEvents();
-        reset_peak_memory();
-        const long before = status_kib("VmRSS:");
+        QPushButton* open = home_button(stack->currentWidget(), home_text);
+        if (!open)
+            return 1;
         QElapsedTimer clock;
         clock.start();
-        if (profiles)
-            window.show_install_profile();
-        else
-            window.show_install_icons();
+        // As a person clicks: the fetch, the parse and the page all follow from it.
+        QTest::mouseClick(open, Qt::LeftButton);
         wait_for_first_paint(stack->currentWidget());
         page_ms.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
-        peak_kib.push_back(static_cast<double>(status_kib("VmHWM:") - before));
+        QPushButton* back = home_button(stack->currentWidget(), QStringLiteral("< Back"));
+        if (!back)
+            return 1;
+        QTest::mouseClick(back, Qt::LeftButton);
+        QApplication::processEvents();
+        after_visit.push_back(memory_now());
 
         clock.start();
         QWidget* bare = bare_entries_page(manifest, profiles);
@@ -406,19 +478,19 @@ int shown_page(int argc, char* argv[])
         bare_ms.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
         bare_stack->removeWidget(bare);
         delete bare;
-
-        // The fetch and parse alone, which the page's time includes and the bare page's not.
-        clock.start();
-        window.get_manifest(manifest_url);
-        fetch_ms.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
     }
-    // The first run of each warms up: fonts, the connection.
+    // The first run of each warms up: fonts, the connection and its trusted
+    // authorities. It is told apart, since a person's first visit waits for it.
+    const double first_visit_ms = page_ms.front();
     page_ms.erase(page_ms.begin());
     bare_ms.erase(bare_ms.begin());
-    peak_kib.erase(peak_kib.begin());
-    fetch_ms.erase(fetch_ms.begin());
-    std::printf("shown-page %s %.3f %.3f %.0f %.3f\n", argv[4], median(page_ms), median(bare_ms),
-                median(peak_kib), median(fetch_ms));
+    // What each visit after the first kept, once left: the heap, then the resident set.
+    const double kept_heap =
+        (after_visit.back().heap_kib - after_visit.front().heap_kib) / (visits - 1);
+    const double kept_resident =
+        (after_visit.back().resident_kib - after_visit.front().resident_kib) / (visits - 1);
+    std::printf("shown-page %s %.3f %.3f %.1f %.1f %.3f\n", argv[4], median(page_ms),
+                median(bare_ms), kept_heap, kept_resident, first_visit_ms);
     return 0;
 }
 
@@ -437,7 +509,7 @@ int main(int argc, char* argv[])
         return manifest(argc, argv);
     if (mode == "navigation")
         return navigation(argc, argv);
-    if (mode == "shown-page" && argc == 5)
+    if (mode == "shown-page" && (argc == 5 || argc == 6))
         return shown_page(argc, argv);
     std::fprintf(stderr, "usage: see the top of bench/bench.cpp\n");
     return 2;

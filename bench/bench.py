@@ -6,6 +6,7 @@ import json
 import os
 import platform
 import shutil
+import ssl
 import statistics
 import subprocess
 import sys
@@ -16,6 +17,8 @@ from reference import curl_download
 from served import post_route, start_content_server
 
 build = os.path.abspath(sys.argv[1])
+# "pages" as a second argument: the catalogue pages with the window shown alone.
+everything = sys.argv[2:] != ["pages"]
 root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 bench = os.path.join(build, "bench", "vantorix-bench")
 floor = os.path.join(build, "bench", "bench-floor")
@@ -60,40 +63,79 @@ def peak_rss_kib(command):
     return int(out.stderr.strip().splitlines()[-1])
 
 
+def shown_page(command, env):
+    """The page's and the bare page's milliseconds, what a visit keeps (KiB), the first visit's
+    milliseconds."""
+    env = {k: v for k, v in env.items() if k != "xvfb"}
+    result = subprocess.run(command, capture_output=True, text=True, env=env, check=True)
+    for line in result.stderr.splitlines():
+        if line.startswith("listened:"):
+            print(line, file=sys.stderr)
+    line = next(l for l in result.stdout.splitlines() if l.startswith("shown-page "))
+    _, _, page_ms, bare_ms, kept_heap, kept_resident, first_ms = line.split()
+    return float(page_ms), float(bare_ms), float(kept_heap), float(kept_resident), float(first_ms)
+
+
+def shown_page_displays(work):
+    """An Xvfb screen of a laptop's size for the accessibility runs, or None without Xvfb."""
+    if not (shutil.which("Xvfb") and shutil.which("dbus-run-session")
+            and os.path.exists("/usr/libexec/at-spi-bus-launcher")):
+        print("no Xvfb, dbus-run-session or at-spi-bus-launcher: no accessibility rows",
+              file=sys.stderr)
+        return None
+    read_end, write_end = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1366x768x24",
+                             "-nolisten", "tcp"], pass_fds=(write_end,),
+                            stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    with os.fdopen(read_end) as displayed:
+        number = displayed.readline().strip()
+    env = {k: v for k, v in os.environ.items()
+           if k not in ("DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS")}
+    env.update(QT_QPA_PLATFORM="xcb", DISPLAY=f":{number}",
+               XDG_RUNTIME_DIR=os.path.join(work, "runtime"))
+    os.makedirs(env["XDG_RUNTIME_DIR"], mode=0o700, exist_ok=True)
+    env["xvfb"] = xvfb
+    return env
+
+
 def main():
     work = tempfile.mkdtemp()
     origin, ca, stop_server = start_content_server(work)
     try:
-        # 1. Start-up against the floor.
-        program, floor_time = startup_medians([bench, "startup"], [floor])
-        rows.append(("Start-up to the painted Home page", f"{program * 1000:.1f} ms",
-                     f"floor program {floor_time * 1000:.1f} ms",
-                     f"{program / floor_time:.2f}x", "within 1.10x"))
+        if everything:
+            # 1. Start-up against the floor.
+            program, floor_time = startup_medians([bench, "startup"], [floor])
+            rows.append(("Start-up to the painted Home page", f"{program * 1000:.1f} ms",
+                         f"floor program {floor_time * 1000:.1f} ms",
+                         f"{program / floor_time:.2f}x", "within 1.10x"))
 
-        # 2. Install Profiles page at four sizes.
-        arguments = []
-        for count in (10, 100, 1000, 5000):
-            body = json.dumps(profiles_manifest(count)).encode()
-            path = os.path.join(work, f"manifest-{count}.json")
-            with open(path, "wb") as f:
-                f.write(body)
-            post_route(origin, ca, {"path": f"/b{count}/attachments/profiles/manifest.json",
-                                    "status": 200, "body_base64": base64.b64encode(body).decode()})
-            arguments += [str(count), f"{origin}/b{count}", path]
-        out = subprocess.run([bench, "catalogue", ca, *arguments], capture_output=True, text=True,
-                             env=environment, check=True).stdout
-        for line in out.splitlines():
-            if not line.startswith("catalogue "):
-                continue
-            _, count, page_ms, bare_ms = line.split()
-            count, page_ms, bare_ms = int(count), float(page_ms), float(bare_ms)
-            rows.append((f"Install Profiles page, {count} profiles",
-                         f"{page_ms:.1f} ms ({page_ms * 1000 / count:.0f} µs a profile)",
-                         f"bare widgets {bare_ms:.1f} ms ({bare_ms * 1000 / count:.0f} µs a profile)",
-                         f"{page_ms / bare_ms:.2f}x", "flat per profile; 1,000 within 2x"))
+            # 2. Install Profiles page at four sizes.
+            arguments = []
+            for count in (10, 100, 1000, 5000):
+                body = json.dumps(profiles_manifest(count)).encode()
+                path = os.path.join(work, f"manifest-{count}.json")
+                with open(path, "wb") as f:
+                    f.write(body)
+                post_route(origin, ca, {"path": f"/b{count}/attachments/profiles/manifest.json",
+                                        "status": 200, "body_base64": base64.b64encode(body).decode()})
+                arguments += [str(count), f"{origin}/b{count}", path]
+            out = subprocess.run([bench, "catalogue", ca, *arguments], capture_output=True, text=True,
+                                 env=environment, check=True).stdout
+            for line in out.splitlines():
+                if not line.startswith("catalogue "):
+                    continue
+                _, count, page_ms, bare_ms = line.split()
+                count, page_ms, bare_ms = int(count), float(page_ms), float(bare_ms)
+                rows.append((f"Install Profiles page, {count} profiles",
+                             f"{page_ms:.1f} ms ({page_ms * 1000 / count:.0f} µs a profile)",
+                             f"bare widgets {bare_ms:.1f} ms ({bare_ms * 1000 / count:.0f} µs a profile)",
+                             f"{page_ms / bare_ms:.2f}x", "flat per profile; 1,000 within 2x"))
 
-        # 2b. The catalogue pages with the window shown: from the click to the
-        # page's first paint, against a bare page of the same styled buttons.
+        # 2b. The catalogue pages with the window shown: from the Home button's
+        # click to the page's first paint, fetch included, against a bare page
+        # of the same styled buttons; trusting the system's own bundle (with the
+        # test server's authority added), as the program does.
         samples = os.path.join(root, "docs", "samples")
         with open(os.path.join(samples, "realistic-profiles-manifest.json"), "rb") as f:
             realistic_profiles = f.read()
@@ -101,98 +143,122 @@ def main():
             realistic_icons = f.read()
         many_packs = json.dumps({f"Pack {i}": f"{i}.streamDeckIconPack"
                                  for i in range(1, 10001)}).encode()
-        shapes = [("realistic", realistic_profiles, realistic_icons, "within 1.5x"),
+        system_bundle = os.path.realpath(ssl.get_default_verify_paths().openssl_cafile)
+        bundle = os.path.join(work, "system-and-test.pem")
+        with open(bundle, "wb") as out_file:
+            for part in (system_bundle, ca):
+                with open(part, "rb") as f:
+                    out_file.write(f.read())
+        shapes = [("realistic", realistic_profiles, realistic_icons, "within 1.2x"),
                   ("10,000 entries", json.dumps(profiles_manifest(10000)).encode(), many_packs,
                    "within 2 s")]
-        for number, (shape, profiles_body, icons_body, target) in enumerate(shapes):
-            prefix = f"/shown{number}"
-            for kind, body in (("profiles", profiles_body), ("icons", icons_body)):
-                post_route(origin, ca, {"path": f"{prefix}/attachments/{kind}/manifest.json",
-                                        "status": 200,
+        screen = shown_page_displays(work)
+        try:
+            for number, (shape, profiles_body, icons_body, target) in enumerate(shapes):
+                prefix = f"/shown{number}"
+                for kind, body in (("profiles", profiles_body), ("icons", icons_body)):
+                    post_route(origin, ca, {"path": f"{prefix}/attachments/{kind}/manifest.json",
+                                            "status": 200,
+                                            "body_base64": base64.b64encode(body).decode()})
+                for kind, title in (("profiles", "Install Profiles"),
+                                    ("icons", "Install Icons Pack")):
+                    page_ms, bare_ms, kept_heap, kept_resident, first_ms = shown_page(
+                        [bench, "shown-page", bundle, origin + prefix, kind], environment)
+                    rows.append((f"{title} page, {shape}, click to first paint",
+                                 f"{page_ms:.0f} ms, fetch included (first visit, with the "
+                                 f"connection, {first_ms:.0f} ms); kept once left "
+                                 f"{kept_heap:.0f} KiB heap, {kept_resident:.0f} KiB resident "
+                                 "a visit",
+                                 f"bare styled buttons {bare_ms:.0f} ms",
+                                 f"{page_ms / bare_ms:.2f}x", target))
+                    if screen is None:
+                        continue
+                    # The same under X, without and then with a screen reader's
+                    # events asked for on the accessibility bus.
+                    quiet, _, _, _, _ = shown_page(
+                        [bench, "shown-page", bundle, origin + prefix, kind], screen)
+                    heard, _, _, _, _ = shown_page(
+                        ["dbus-run-session", "--", "sh", "-c",
+                         '/usr/libexec/at-spi-bus-launcher --launch-immediately & sleep 1; '
+                         'exec "$@"', "sh",
+                         bench, "shown-page", bundle, origin + prefix, kind, "listened"],
+                        dict(screen, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1"))
+                    rows.append((f"{title} page, {shape}, a screen reader listening (Xvfb)",
+                                 f"{heard:.0f} ms", f"no one listening {quiet:.0f} ms",
+                                 f"{heard / quiet:.2f}x", "within 1.5x"))
+        finally:
+            if screen is not None:
+                screen["xvfb"].terminate()
+
+        if everything:
+            # 3. A 512 MiB download against curl.
+            size = 512 * 1024 * 1024
+            big = origin + "/big.streamDeckIconPack"
+            post_route(origin, ca, {"path": "/big.streamDeckIconPack", "mode": "generated",
+                                    "size": size})
+            curl_target = os.path.join(work, "curl.bin")
+
+            def app_download():
+                out = subprocess.run([bench, "download", ca, big], capture_output=True,
+                                     text=True, env=environment, check=True).stdout
+                line = next(l for l in out.splitlines() if l.startswith("download "))
+                _, seconds, growth = line.split()
+                return float(seconds), int(growth)
+
+            # Alternating, so that all three see the same machine and the same disk.
+            curl_times, flushed_times, app_times, growths = [], [], [], []
+            for _ in range(5):
+                curl_times.append(curl_download(big, ca, curl_target, flush=False))
+                flushed_times.append(curl_download(big, ca, curl_target, flush=True))
+                seconds, growth = app_download()
+                app_times.append(seconds)
+                growths.append(growth)
+            app_time = statistics.median(app_times)
+            curl_time, flushed_time = statistics.median(curl_times), statistics.median(flushed_times)
+            mib = size / (1024 * 1024)
+            rows.append(("512 MiB download, throughput", f"{mib / app_time:.0f} MiB/s",
+                         f"curl -o, file flushed {mib / flushed_time:.0f} MiB/s",
+                         f"{flushed_time / app_time:.2f}x", "at least 0.95x, the same work"))
+            rows.append(("512 MiB download, throughput", f"{mib / app_time:.0f} MiB/s",
+                         f"curl -o, not flushed {mib / curl_time:.0f} MiB/s",
+                         f"{curl_time / app_time:.2f}x", "for information"))
+            rows.append(("512 MiB download, peak memory growth", f"{max(growths) / 1024:.1f} MiB",
+                         "", "", "under 64 MiB"))
+
+            # 4. The costliest manifests of at most 1 MiB: memory while one is fetched and parsed.
+            limit = 1 << 20
+            def fill(head, item, tail):
+                return head + item * ((limit - len(head) - len(tail)) // len(item)) + tail
+            shapes = {
+                "1 MiB of [": b"[" * limit,
+                "empty arrays": fill(b"[", b"[],", b"[]]"),
+                "empty objects": fill(b"[", b"{},", b"{}]"),
+                "numbers": fill(b"[", b"0,", b"0]"),
+                "profiles, short names": fill(b'{"c":{"d":{', b'"":"",', b'"":""}}}'),
+            }
+            worst = None
+            for name, body in shapes.items():
+                path = "/manifest-" + name.replace(" ", "-").replace(",", "").replace("[", "b")
+                post_route(origin, ca, {"path": path, "status": 200,
                                         "body_base64": base64.b64encode(body).decode()})
-            for kind, title in (("profiles", "Install Profiles"), ("icons", "Install Icons Pack")):
-                out = subprocess.run([bench, "shown-page", ca, origin + prefix, kind],
-                                     capture_output=True, text=True, env=environment,
-                                     check=True).stdout
-                line = next(l for l in out.splitlines() if l.startswith("shown-page "))
-                _, _, page_ms, bare_ms, peak_kib, fetch_ms = line.split()
-                page_ms, bare_ms, fetch_ms = float(page_ms), float(bare_ms), float(fetch_ms)
-                # The ratio sets the page's widgets against the bare ones: the
-                # manifest's fetch, which the bare page does not make, is left out.
-                rows.append((f"{title} page, {shape}, click to first paint",
-                             f"{page_ms:.0f} ms (fetch {fetch_ms:.0f} ms), "
-                             f"peak {float(peak_kib) / 1024:.1f} MiB a visit",
-                             f"bare styled buttons {bare_ms:.0f} ms",
-                             f"{(page_ms - fetch_ms) / bare_ms:.2f}x", target))
+                out = subprocess.run([bench, "manifest", ca, origin + path], capture_output=True,
+                                     text=True, env=environment, check=True).stdout
+                line = next(l for l in out.splitlines() if l.startswith("manifest "))
+                _, parsed, seconds, growth = line.split()
+                print(f"manifest {name}: parsed {parsed}, {float(seconds) * 1000:.0f} ms, "
+                      f"{int(growth) / 1024:.1f} MiB", file=sys.stderr)
+                if worst is None or int(growth) > worst[1]:
+                    worst = (name, int(growth), float(seconds))
+            rows.append(("Manifest of 1 MiB, peak memory growth (worst shape)",
+                         f"{worst[1] / 1024:.1f} MiB ({worst[0]}, {worst[2] * 1000:.0f} ms)", "", "",
+                         "under 64 MiB"))
 
-        # 3. A 512 MiB download against curl.
-        size = 512 * 1024 * 1024
-        big = origin + "/big.streamDeckIconPack"
-        post_route(origin, ca, {"path": "/big.streamDeckIconPack", "mode": "generated",
-                                "size": size})
-        curl_target = os.path.join(work, "curl.bin")
-
-        def app_download():
-            out = subprocess.run([bench, "download", ca, big], capture_output=True,
-                                 text=True, env=environment, check=True).stdout
-            line = next(l for l in out.splitlines() if l.startswith("download "))
-            _, seconds, growth = line.split()
-            return float(seconds), int(growth)
-
-        # Alternating, so that all three see the same machine and the same disk.
-        curl_times, flushed_times, app_times, growths = [], [], [], []
-        for _ in range(5):
-            curl_times.append(curl_download(big, ca, curl_target, flush=False))
-            flushed_times.append(curl_download(big, ca, curl_target, flush=True))
-            seconds, growth = app_download()
-            app_times.append(seconds)
-            growths.append(growth)
-        app_time = statistics.median(app_times)
-        curl_time, flushed_time = statistics.median(curl_times), statistics.median(flushed_times)
-        mib = size / (1024 * 1024)
-        rows.append(("512 MiB download, throughput", f"{mib / app_time:.0f} MiB/s",
-                     f"curl -o, file flushed {mib / flushed_time:.0f} MiB/s",
-                     f"{flushed_time / app_time:.2f}x", "at least 0.95x, the same work"))
-        rows.append(("512 MiB download, throughput", f"{mib / app_time:.0f} MiB/s",
-                     f"curl -o, not flushed {mib / curl_time:.0f} MiB/s",
-                     f"{curl_time / app_time:.2f}x", "for information"))
-        rows.append(("512 MiB download, peak memory growth", f"{max(growths) / 1024:.1f} MiB",
-                     "", "", "under 64 MiB"))
-
-        # 4. The costliest manifests of at most 1 MiB: memory while one is fetched and parsed.
-        limit = 1 << 20
-        def fill(head, item, tail):
-            return head + item * ((limit - len(head) - len(tail)) // len(item)) + tail
-        shapes = {
-            "1 MiB of [": b"[" * limit,
-            "empty arrays": fill(b"[", b"[],", b"[]]"),
-            "empty objects": fill(b"[", b"{},", b"{}]"),
-            "numbers": fill(b"[", b"0,", b"0]"),
-            "profiles, short names": fill(b'{"c":{"d":{', b'"":"",', b'"":""}}}'),
-        }
-        worst = None
-        for name, body in shapes.items():
-            path = "/manifest-" + name.replace(" ", "-").replace(",", "").replace("[", "b")
-            post_route(origin, ca, {"path": path, "status": 200,
-                                    "body_base64": base64.b64encode(body).decode()})
-            out = subprocess.run([bench, "manifest", ca, origin + path], capture_output=True,
-                                 text=True, env=environment, check=True).stdout
-            line = next(l for l in out.splitlines() if l.startswith("manifest "))
-            _, parsed, seconds, growth = line.split()
-            print(f"manifest {name}: parsed {parsed}, {float(seconds) * 1000:.0f} ms, "
-                  f"{int(growth) / 1024:.1f} MiB", file=sys.stderr)
-            if worst is None or int(growth) > worst[1]:
-                worst = (name, int(growth), float(seconds))
-        rows.append(("Manifest of 1 MiB, peak memory growth (worst shape)",
-                     f"{worst[1] / 1024:.1f} MiB ({worst[0]}, {worst[2] * 1000:.0f} ms)", "", "",
-                     "under 64 MiB"))
-
-        # 5. Memory per round trip to a sub-page and back.
-        out = subprocess.run([bench, "navigation"], capture_output=True, text=True,
-                             env=environment, check=True).stdout
-        rows.append(("Memory per round trip (Link to Blender and back)",
-                     f"{float(out.split()[1]):.1f} KiB", "100 round trips", "",
-                     "pages are kept by design"))
+            # 5. Memory per round trip to a sub-page and back.
+            out = subprocess.run([bench, "navigation"], capture_output=True, text=True,
+                                 env=environment, check=True).stdout
+            rows.append(("Memory per round trip (Link to Blender and back)",
+                         f"{float(out.split()[1]):.1f} KiB", "100 round trips", "",
+                         "pages are kept by design"))
     finally:
         stop_server()
         shutil.rmtree(work, ignore_errors=True)

@@ -184,6 +184,9 @@ void App::show_page(QWidget* page, const std::function<void()>& choose_focus)
     const QList<QPushButton*> buttons = page->findChildren<QPushButton*>();
     for (QPushButton* button : buttons)
         button->setAutoDefault(true);
+    // The page left behind stays in the stack, but only as its frame.
+    if (auto* left = qobject_cast<SubPageFrame*>(stack->currentWidget()))
+        left->release_content();
     stack->addWidget(page);
     // The focus is chosen while the page is still hidden, where it moves
     // nothing: the stack then hands it to that button as the page shows, the

@@ -5,6 +5,7 @@
 #include "blender_link/LinkActions.h"
 
 #include <QHash>
+#include <QPointer>
 #include <QPushButton>
 
 #include <optional>
@@ -28,5 +29,6 @@ signals:
     void link_action_requested(const QString& name, const QString& path, LinkAction action);
 
 private:
-    QHash<QString, QPushButton*> version_buttons;
+    // Gone once the page is left (SubPageFrame::release_content()).
+    QHash<QString, QPointer<QPushButton>> version_buttons;
 };

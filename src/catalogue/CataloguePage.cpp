@@ -5,11 +5,15 @@
 #include "catalogue/FocusedEntryLine.h"
 
 #include <QApplication>
+#include <QVBoxLayout>
 
 CataloguePage::CataloguePage(const QString& title, TitleStyle title_style,
                              const QString& description, CatalogueKeys::Arrangement arrangement)
-    : SubPageFrame(title, title_style, description), keys(new CatalogueKeys(arrangement, this)),
-      focused_line(new FocusedEntryLine), progress(new DownloadProgress)
+    : SubPageFrame(title, title_style, description),
+      // Held by the scrolled part, so that the page lets go of it, and of its
+      // place for every entry, with the entries when it is left.
+      keys(new CatalogueKeys(arrangement, content())), focused_line(new FocusedEntryLine),
+      progress(new DownloadProgress)
 {
     add_at_foot(focused_line);
     connect(qApp, &QApplication::focusChanged, this,
@@ -41,7 +45,7 @@ void CataloguePage::follow_focus(QWidget* focused)
     // Focus that leaves the window keeps the line as it was.
     if (!focused || !isAncestorOf(focused))
         return;
-    if (keys->holds(focused))
+    if (keys && keys->holds(focused))
         focused_line->show_entry(focused->accessibleDescription(), focused->accessibleName());
     else
         focused_line->show_entry(QString(), QString());

@@ -4,6 +4,8 @@
 #include "catalogue/CatalogueKeys.h"
 #include "catalogue/DownloadStage.h"
 
+#include <QPointer>
+
 class DownloadProgress;
 class FocusedEntryLine;
 class NameButton;
@@ -38,7 +40,8 @@ protected:
 private:
     void follow_focus(QWidget* focused);
 
-    CatalogueKeys* keys;
+    // Gone once the page is left.
+    QPointer<CatalogueKeys> keys;
     FocusedEntryLine* focused_line;
     DownloadProgress* progress;
 };

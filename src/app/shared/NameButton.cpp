@@ -46,15 +46,14 @@ const NameButton::Wrapped& NameButton::lines_for(int text_width) const
             return known;
     if (wrapped_at.size() >= 8)
         wrapped_at.clear();
+    const int whole_width = measured().whole_text.width();
     Wrapped& wrapped = wrapped_at.emplace_back();
     wrapped.width = text_width;
     QStringList& lines = wrapped.lines;
     const QString text = whole_text();
     const QFontMetrics metrics = fontMetrics();
-    if (whole_advance < 0)
-        whole_advance = metrics.horizontalAdvance(text);
     // Most names fit on one line; only the others are laid out.
-    if (whole_advance <= text_width) {
+    if (whole_width <= text_width) {
         lines << text;
         return wrapped;
     }
@@ -84,26 +83,51 @@ QStringList NameButton::shown_lines() const
     return lines_for(text_width_for(width())).lines;
 }
 
+const NameButton::Measures& NameButton::measured() const
+{
+    // A layout asks for the size hints again and again, and the window's
+    // buttons set their default role after they were built, which makes
+    // QPushButton measure its text anew: the whole name is shaped here once,
+    // as one line, and the style asked once what it adds around it.
+    if (measures)
+        return *measures;
+    // The style sheet's font comes with polishing (and would drop what is measured).
+    ensurePolished();
+    // The name's advance alone, without the text layout's search for the places
+    // where a line could break, which a name on one line never needs.
+    const QFontMetrics metrics = fontMetrics();
+    Measures& measures_now = measures.emplace();
+    measures_now.whole_text = {metrics.horizontalAdvance(whole_text()), metrics.height()};
+
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    const auto button_around = [this, &option](QSize content) {
+        option.rect.setSize(content);
+        return style()->sizeFromContents(QStyle::CT_PushButton, &option, content, this);
+    };
+    measures_now.one_line = button_around(measures_now.whole_text);
+    // Room for the ellipsis alone, with the button's own padding and margins.
+    measures_now.least = button_around(
+        {metrics.horizontalAdvance(QStringLiteral("\u2026")), measures_now.whole_text.height()});
+    return measures_now;
+}
+
 int NameButton::heightForWidth(int width) const
 {
     // One line is the style's own height; each further line adds its spacing.
     const auto extra_lines = static_cast<int>(lines_for(text_width_for(width)).lines.size()) - 1;
-    return ActionButton::sizeHint().height() + qMax(0, extra_lines) * fontMetrics().lineSpacing();
+    return measured().one_line.height() + qMax(0, extra_lines) * fontMetrics().lineSpacing();
 }
 
 QSize NameButton::sizeHint() const
 {
-    const QSize one_line = ActionButton::sizeHint();
-    return {one_line.width(), heightForWidth(one_line.width())};
+    const int width = measured().one_line.width();
+    return {width, heightForWidth(width)};
 }
 
 QSize NameButton::minimumSizeHint() const
 {
-    // Room for the ellipsis alone, with the button's own padding and margins.
-    const QSize whole = ActionButton::sizeHint();
-    const int chrome = whole.width() - fontMetrics().horizontalAdvance(whole_text());
-    return {qMax(0, chrome) + fontMetrics().horizontalAdvance(QStringLiteral("\u2026")),
-            whole.height()};
+    return {measured().least.width(), measured().one_line.height()};
 }
 
 void NameButton::paintEvent(QPaintEvent*)
@@ -143,7 +167,7 @@ void NameButton::changeEvent(QEvent* event)
     // The style sheet's font comes with polishing: the lines are laid out anew.
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
         wrapped_at.clear();
-        whole_advance = -1;
+        measures.reset();
         chrome_width = -1;
         updateGeometry();
     }

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <vector>
 
 // A name from disk or a manifest as a button's text: shown as it stands, so an
@@ -56,9 +57,16 @@ private:
         bool cut = false;
     };
     const Wrapped& lines_for(int text_width) const;
+    // What the name measures as one line, and the button around it.
+    struct Measures {
+        QSize whole_text;
+        QSize one_line;
+        QSize least;
+    };
+    const Measures& measured() const;
 
     // The few widths a layout asks about, each laid out once.
     mutable std::vector<Wrapped> wrapped_at;
-    mutable int whole_advance = -1;
+    mutable std::optional<Measures> measures;
     mutable int chrome_width = -1;
 };

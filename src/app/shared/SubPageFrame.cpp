@@ -87,8 +87,8 @@ SubPageFrame::SubPageFrame(const QString& title, TitleStyle title_style, const Q
     content_column->addWidget(description_label);
     scroll->viewport()->installEventFilter(this);
 
-    connect(qApp, &QApplication::focusChanged, this,
-            [this](QWidget*, QWidget* now) { follow_focus(now); });
+    focus_following = connect(qApp, &QApplication::focusChanged, this,
+                              [this](QWidget*, QWidget* now) { follow_focus(now); });
 
     for (const QKeySequence& keys :
          {QKeySequence(Qt::Key_Escape), QKeySequence(QKeySequence::Back)}) {
@@ -102,17 +102,20 @@ SubPageFrame::SubPageFrame(const QString& title, TitleStyle title_style, const Q
 
 bool SubPageFrame::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == scroll->viewport() && event->type() == QEvent::Resize)
+    if (scroll && watched == scroll->viewport() && event->type() == QEvent::Resize)
         description_label->setMaximumWidth(scroll->viewport()->width());
     return QWidget::eventFilter(watched, event);
 }
 
 void SubPageFrame::follow_focus(QWidget* focused)
 {
-    if (!focused || !scroll->widget()->isAncestorOf(focused))
+    if (!focused || !scroll || !scroll->widget()->isAncestorOf(focused))
         return;
     // Once the page is laid out: a rebuilt page gives its focus before that.
-    QTimer::singleShot(0, focused, [this, focused] { scroll->ensureWidgetVisible(focused); });
+    QTimer::singleShot(0, focused, [this, focused] {
+        if (scroll)
+            scroll->ensureWidgetVisible(focused);
+    });
 }
 
 void SubPageFrame::mousePressEvent(QMouseEvent* event)
@@ -123,6 +126,22 @@ void SubPageFrame::mousePressEvent(QMouseEvent* event)
         return;
     }
     QWidget::mousePressEvent(event);
+}
+
+void SubPageFrame::release_content()
+{
+    if (!scroll)
+        return;
+    disconnect(focus_following);
+    // Later, not now: the page is often left from a click on one of its own
+    // buttons, which is still being delivered. The scrolled part holds the
+    // description and everything the page listed, with their layouts.
+    scroll->hide();
+    scroll->deleteLater();
+    scroll = nullptr;
+    body = nullptr;
+    content_column = nullptr;
+    description_label = nullptr;
 }
 
 void SubPageFrame::add_at_foot(QWidget* widget)

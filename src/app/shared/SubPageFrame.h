@@ -27,12 +27,18 @@ public:
 
     SubPageFrame(const QString& title, TitleStyle title_style, const QString& description);
 
+    // Called when another page is shown in this one's place: the page keeps its
+    // header and its foot, and lets go of its scrolled part (the description and
+    // everything it listed, with the values its buttons were bound to). A page
+    // is never shown again, so a page left behind costs next to nothing.
+    void release_content();
+
 signals:
     void back_requested();
 
 protected:
     // Below the header, aligned to the top: the content column, then whatever a
-    // page adds after it.
+    // page adds after it. Both are gone once the page is left.
     QVBoxLayout* page_layout() const { return body; }
     // Below the header, aligned to the top; it holds the description first.
     QVBoxLayout* content() const { return content_column; }
@@ -52,4 +58,5 @@ private:
     QVBoxLayout* content_column;
     QScrollArea* scroll;
     QLabel* description_label;
+    QMetaObject::Connection focus_following;
 };
