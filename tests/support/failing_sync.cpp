@@ -104,6 +104,17 @@ mode_t mode_of(int flags, va_list arguments)
     return has_mode ? static_cast<mode_t>(va_arg(arguments, int)) : 0;
 }
 
+// openat() and openat64() alike: the C library's own call named `name`, unless
+// an unnamed file is refused here.
+int open_unless_refused(const char* name, int at, const char* path, int flags, mode_t mode)
+{
+    if (unnamed_file_refused(at, path, flags)) {
+        errno = EOPNOTSUPP;
+        return -1;
+    }
+    return real<int (*)(int, const char*, int, ...)>(name)(at, path, flags, mode);
+}
+
 } // namespace
 
 extern "C" int openat(int at, const char* path, int flags, ...)
@@ -112,12 +123,7 @@ extern "C" int openat(int at, const char* path, int flags, ...)
     va_start(arguments, flags);
     const mode_t mode = mode_of(flags, arguments);
     va_end(arguments);
-    if (unnamed_file_refused(at, path, flags)) {
-        errno = EOPNOTSUPP;
-        return -1;
-    }
-    static const auto next = real<int (*)(int, const char*, int, ...)>("openat");
-    return next(at, path, flags, mode);
+    return open_unless_refused("openat", at, path, flags, mode);
 }
 
 extern "C" int openat64(int at, const char* path, int flags, ...)
@@ -126,12 +132,7 @@ extern "C" int openat64(int at, const char* path, int flags, ...)
     va_start(arguments, flags);
     const mode_t mode = mode_of(flags, arguments);
     va_end(arguments);
-    if (unnamed_file_refused(at, path, flags)) {
-        errno = EOPNOTSUPP;
-        return -1;
-    }
-    static const auto next = real<int (*)(int, const char*, int, ...)>("openat64");
-    return next(at, path, flags, mode);
+    return open_unless_refused("openat64", at, path, flags, mode);
 }
 
 extern "C" int fsync(int descriptor)
