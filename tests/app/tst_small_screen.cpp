@@ -16,6 +16,7 @@
 #include <QScopeGuard>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
@@ -373,38 +374,74 @@ void TestSmallScreen::every_name_reads_apart()
 
 void TestSmallScreen::the_description_fits_the_visible_width_data()
 {
+    QTest::addColumn<QString>("home_button");
+    QTest::addColumn<int>("width");
     QTest::addColumn<Qt::LayoutDirection>("direction");
-    QTest::newRow("left to right") << Qt::LeftToRight;
-    QTest::newRow("right to left") << Qt::RightToLeft;
+    QTest::addColumn<bool>("scrolls_sideways");
+    const QString profiles = QStringLiteral("Install Profiles");
+    for (const int width : {320, 400, 500, 700})
+        QTest::addRow("the realistic profiles, %d px", width)
+            << profiles << width << Qt::LeftToRight << true;
+    QTest::newRow("the realistic profiles, 400 px, right to left")
+        << profiles << 400 << Qt::RightToLeft << true;
+    QTest::newRow("the realistic icon packs, 320 px")
+        << QStringLiteral("Install Icon Packs") << 320 << Qt::LeftToRight << false;
+    QTest::newRow("12 Blender versions, 320 px")
+        << QStringLiteral("Link to Blender") << 320 << Qt::LeftToRight << false;
 }
 
-// The profiles' columns scroll sideways on this screen; the description above
-// them wraps to the part one sees, its lines whole at either end.
+// On a narrow window the profiles' columns scroll sideways; the description
+// above them wraps to the part one sees and stays in it, its lines whole at
+// either end, however far the columns are scrolled.
 void TestSmallScreen::the_description_fits_the_visible_width()
 {
+    QFETCH(QString, home_button);
+    QFETCH(int, width);
     QFETCH(Qt::LayoutDirection, direction);
+    QFETCH(bool, scrolls_sideways);
     QApplication::setLayoutDirection(direction);
     const auto restore = qScopeGuard([] { QApplication::setLayoutDirection(Qt::LeftToRight); });
-    serve_sample(QStringLiteral("realistic-profiles-manifest.json"),
-                 QStringLiteral("/attachments/profiles/manifest.json"));
-    QWidget* page = open_page(QStringLiteral("Install Profiles"));
+    serve_realistic_catalogue();
+    QWidget* page = open_page(home_button);
     QVERIFY(page);
+    window->resize(width, window->height());
     QTest::qWait(50);
+    QCOMPARE(window->width(), width);
     page->layout()->activate();
     auto* scroll = page->findChild<QScrollArea*>();
     QVERIFY(scroll);
-    QVERIFY2(scroll->widget()->width() > scroll->viewport()->width(), "the columns fit");
+    QCOMPARE(scroll->widget()->width() > scroll->viewport()->width(), scrolls_sideways);
     QLabel* description = nullptr;
     for (auto* label : page->findChildren<QLabel*>())
         if (label->wordWrap())
             description = label;
     QVERIFY(description);
-    const QRect shown(description->mapTo(scroll->viewport(), QPoint(0, 0)), description->size());
-    QVERIFY2(scroll->viewport()->rect().contains(shown),
-             qPrintable(QStringLiteral("%1 px at %2 in a view of %3 px")
-                            .arg(shown.width())
-                            .arg(shown.x())
-                            .arg(scroll->viewport()->width())));
+    const auto check_whole = [&](const char* when) {
+        const QRect shown(description->mapTo(scroll->viewport(), QPoint(0, 0)),
+                          description->size());
+        QVERIFY2(shown.left() >= 0 && shown.right() < scroll->viewport()->width(),
+                 qPrintable(QStringLiteral("%1: %2 px at %3 in a view of %4 px")
+                                .arg(QLatin1String(when))
+                                .arg(shown.width())
+                                .arg(shown.x())
+                                .arg(scroll->viewport()->width())));
+        QVERIFY2(description->heightForWidth(description->width()) == description->height(),
+                 qPrintable(QStringLiteral("%1: %2 px tall, its lines need %3 at %4 px")
+                                .arg(QLatin1String(when))
+                                .arg(description->height())
+                                .arg(description->heightForWidth(description->width()))
+                                .arg(description->width())));
+    };
+    check_whole("as the page opens");
+    if (QTest::currentTestFailed())
+        return;
+
+    // The scroll bar dragged to the row's far end, in either direction.
+    QScrollBar* sideways = scroll->horizontalScrollBar();
+    const int before = sideways->value();
+    sideways->setValue(sideways->maximum());
+    QCOMPARE(sideways->value() != before, scrolls_sideways);
+    check_whole("with the columns scrolled");
 }
 
 // Tab from "< Back" reaches the page's first entry: the scroll area around the

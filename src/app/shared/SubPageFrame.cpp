@@ -28,6 +28,74 @@ public:
     }
 };
 
+// The description's place at the top of the scrolled part: as wide as what a
+// page lists below it, which may scroll sideways, and as tall as the
+// description's lines at the width one sees. The description stands over the
+// part of that place in view, so that it stays whole however far the content
+// is scrolled sideways; down the page it scrolls with the rest.
+class DescriptionInView : public QWidget {
+public:
+    DescriptionInView(const QString& description, QScrollArea* area)
+        : text(new VisibleWidthLabel(description, this)), viewport(area->viewport()),
+          scrolled(area->widget())
+    {
+        text->setAlignment(Qt::AlignLeft);
+        text->setWordWrap(true);
+        // A word-wrapped label asks for a narrow width of its own; the place
+        // takes the content's whole width, the description the visible part.
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        viewport->installEventFilter(this);
+        // The scrolled part moves as it scrolls sideways.
+        scrolled->installEventFilter(this);
+    }
+
+    QSize sizeHint() const override { return text->sizeHint(); }
+    QSize minimumSizeHint() const override { return text->minimumSizeHint(); }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return text->heightForWidth(width); }
+
+protected:
+    bool event(QEvent* event) override
+    {
+        // The description's own size changed (its font, its style).
+        if (event->type() == QEvent::LayoutRequest)
+            updateGeometry();
+        return QWidget::event(event);
+    }
+
+    void resizeEvent(QResizeEvent*) override { stand_in_view(); }
+    void moveEvent(QMoveEvent*) override { stand_in_view(); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize && watched == viewport) {
+            text->setMaximumWidth(viewport->width());
+            updateGeometry();
+            stand_in_view();
+        } else if (event->type() == QEvent::Move && watched == scrolled) {
+            stand_in_view();
+        }
+        return QWidget::eventFilter(watched, event);
+    }
+
+private:
+    void stand_in_view()
+    {
+        if (!viewport->isAncestorOf(this))
+            return;
+        // The part of this place in view, in its own coordinates.
+        const int seen_from = mapFrom(viewport, QPoint(0, 0)).x();
+        const int left = qBound(0, seen_from, width());
+        const int right = qBound(left, seen_from + viewport->width(), width());
+        text->setGeometry(left, 0, right - left, height());
+    }
+
+    QLabel* text;
+    // Both outlive this place, which the scrolled part holds.
+    QWidget* viewport;
+    QWidget* scrolled;
+};
+
 } // namespace
 
 SubPageFrame::SubPageFrame(const QString& title, TitleStyle title_style, const QString& description)
@@ -78,14 +146,7 @@ SubPageFrame::SubPageFrame(const QString& title, TitleStyle title_style, const Q
 
     body->addLayout(content_column);
 
-    description_label = new VisibleWidthLabel(description);
-    description_label->setAlignment(Qt::AlignLeft);
-    description_label->setWordWrap(true);
-    // A word-wrapped label asks for a narrow width of its own; it takes the
-    // page's visible width, however wide the content below it scrolls.
-    description_label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    content_column->addWidget(description_label);
-    scroll->viewport()->installEventFilter(this);
+    content_column->addWidget(new DescriptionInView(description, scroll));
 
     focus_following = connect(qApp, &QApplication::focusChanged, this,
                               [this](QWidget*, QWidget* now) { follow_focus(now); });
@@ -98,13 +159,6 @@ SubPageFrame::SubPageFrame(const QString& title, TitleStyle title_style, const Q
         shortcut->setContext(Qt::WidgetWithChildrenShortcut);
         connect(shortcut, &QShortcut::activated, this, &SubPageFrame::back_requested);
     }
-}
-
-bool SubPageFrame::eventFilter(QObject* watched, QEvent* event)
-{
-    if (scroll && watched == scroll->viewport() && event->type() == QEvent::Resize)
-        description_label->setMaximumWidth(scroll->viewport()->width());
-    return QWidget::eventFilter(watched, event);
 }
 
 void SubPageFrame::follow_focus(QWidget* focused)
@@ -141,7 +195,6 @@ void SubPageFrame::release_content()
     scroll = nullptr;
     body = nullptr;
     content_column = nullptr;
-    description_label = nullptr;
 }
 
 void SubPageFrame::add_at_foot(QWidget* widget)

@@ -3,14 +3,14 @@
 #include <QString>
 #include <QWidget>
 
-class QLabel;
 class QScrollArea;
 class QVBoxLayout;
 
 // The frame every sub-page is built in: a header column with the "< Back" link
 // above the page's title, then a content column that begins with the page's
-// description, word-wrapped across the page's width. A page adds what it lists
-// below; it is finished when its constructor has run.
+// description, word-wrapped to the width in view, where it stays while what a
+// page lists below it scrolls sideways. A page adds what it lists below; it is
+// finished when its constructor has run.
 //
 // The description and everything below it sit in a frameless scroll area: when
 // they fit the window, the page looks as if it had none; when they do not, the
@@ -47,7 +47,6 @@ protected:
     void add_at_foot(QWidget* widget);
 
     void mousePressEvent(QMouseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // Scrolls a button that takes the focus, by any means, into view.
@@ -57,6 +56,5 @@ private:
     QVBoxLayout* body;
     QVBoxLayout* content_column;
     QScrollArea* scroll;
-    QLabel* description_label;
     QMetaObject::Connection focus_following;
 };
