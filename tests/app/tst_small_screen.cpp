@@ -476,8 +476,11 @@ void TestSmallScreen::back_is_as_wide_as_its_text()
 void TestSmallScreen::the_keyboard_crosses_the_realistic_catalogue_data()
 {
     QTest::addColumn<int>("width"); // 0: as the window opens; 1: as narrow as it goes
-    QTest::newRow("the window as it opens") << 0;
-    QTest::newRow("the narrowest window") << 1;
+    QTest::addColumn<Qt::LayoutDirection>("direction");
+    QTest::newRow("the window as it opens") << 0 << Qt::LeftToRight;
+    QTest::newRow("the narrowest window") << 1 << Qt::LeftToRight;
+    // The next column stands on the left, and the row scrolls that way.
+    QTest::newRow("the narrowest window, right to left") << 1 << Qt::RightToLeft;
 }
 
 // The first Geometry Nodes profile, the sixth category, is five presses of
@@ -487,6 +490,9 @@ void TestSmallScreen::the_keyboard_crosses_the_realistic_catalogue_data()
 void TestSmallScreen::the_keyboard_crosses_the_realistic_catalogue()
 {
     QFETCH(int, width);
+    QFETCH(Qt::LayoutDirection, direction);
+    QApplication::setLayoutDirection(direction);
+    const auto restore = qScopeGuard([] { QApplication::setLayoutDirection(Qt::LeftToRight); });
     serve_sample(QStringLiteral("realistic-profiles-manifest.json"),
                  QStringLiteral("/attachments/profiles/manifest.json"));
     QWidget* page = open_page(QStringLiteral("Install Profiles"));
@@ -504,8 +510,9 @@ void TestSmallScreen::the_keyboard_crosses_the_realistic_catalogue()
             QRect(widget->mapTo(scroll->viewport(), QPoint(0, 0)), widget->size()));
     };
 
+    const Qt::Key next = direction == Qt::LeftToRight ? Qt::Key_Right : Qt::Key_Left;
     for (int press = 0; press < 5; ++press)
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+        QTest::keyClick(QApplication::focusWidget(), next);
     auto* focused = qobject_cast<NameButton*>(QApplication::focusWidget());
     QVERIFY(focused);
     QCOMPARE(focused->accessibleDescription(), QStringLiteral("Geometry Nodes, Stream Deck"));

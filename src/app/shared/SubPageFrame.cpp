@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -96,6 +97,33 @@ private:
     QWidget* scrolled;
 };
 
+// QScrollArea::ensureWidgetVisible, whose sideways scrolling takes every layout
+// for left to right: in right to left, the horizontal value counts from the
+// content's right end, and Qt's value puts the widget out of view.
+void scroll_into_view(QScrollArea& area, QWidget* widget)
+{
+    QScrollBar* across = area.horizontalScrollBar();
+    const int across_before = across->value();
+    area.ensureWidgetVisible(widget);
+    if (!area.isRightToLeft())
+        return;
+    across->setValue(across_before);
+    // What Qt does across, mirrored: the widget and Qt's margin of 50 px.
+    const QRect seen(-area.widget()->pos(), area.viewport()->size());
+    QRect wanted(widget->mapTo(area.widget(), QPoint(0, 0)), widget->size());
+    if (seen.contains(wanted))
+        return;
+    wanted.adjust(-50, 0, 50, 0);
+    int left = seen.left();
+    if (wanted.width() > seen.width())
+        left = wanted.center().x() - seen.width() / 2;
+    else if (wanted.right() > seen.right())
+        left = wanted.right() - seen.width() + 1;
+    else if (wanted.left() < seen.left())
+        left = wanted.left();
+    across->setValue(across->maximum() - left);
+}
+
 } // namespace
 
 SubPageFrame::SubPageFrame(const QString& title, TitleStyle title_style, const QString& description)
@@ -168,7 +196,7 @@ void SubPageFrame::follow_focus(QWidget* focused)
     // Once the page is laid out: a rebuilt page gives its focus before that.
     QTimer::singleShot(0, focused, [this, focused] {
         if (scroll)
-            scroll->ensureWidgetVisible(focused);
+            scroll_into_view(*scroll, focused);
     });
 }
 
