@@ -23,8 +23,8 @@ class SubPageFrame;
 // The program's only window: a stack of pages of which one is shown at a time.
 // Every page operation builds a new page from current data and makes it current;
 // earlier pages stay hidden in the stack until the window closes, a sub-page
-// as its header and foot alone once it is left. The work
-// behind the pages is done in their rooms; App hands it over.
+// as its header and foot alone once it is left. The work behind the pages is
+// done in their rooms; App hands it over.
 class App : public QWidget {
     Q_OBJECT
 

@@ -614,12 +614,7 @@ void TestCataloguePages::an_accessibility_press_during_a_download_does_nothing()
 // first 10,000 in manifest order and says so once.
 void TestCataloguePages::a_page_shows_at_most_10000_entries()
 {
-    QByteArray manifest = "{";
-    for (int pack = 1; pack <= 10005; ++pack)
-        manifest += (pack > 1 ? "," : "") + QByteArray("\"Pack ") + QByteArray::number(pack) +
-                    "\": \"" + QByteArray::number(pack) + ".streamDeckIconPack\"";
-    manifest += "}";
-    server->serve(icons_manifest, manifest);
+    server->serve(icons_manifest, many_icon_packs(10005));
 
     StdoutCapture output;
     QWidget* page = visit(QStringLiteral("Install Icon Packs"));

@@ -49,15 +49,6 @@ QByteArray sample(const char* name)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-QByteArray many_packs(int count)
-{
-    QByteArray manifest = "{";
-    for (int pack = 1; pack <= count; ++pack)
-        manifest += (pack > 1 ? "," : "") + QByteArray("\"Pack ") + QByteArray::number(pack) +
-                    "\": \"" + QByteArray::number(pack) + ".streamDeckIconPack\"";
-    return manifest + "}";
-}
-
 // Two categories of five device types, `count` profiles in all.
 QByteArray many_profiles(int count)
 {
@@ -112,7 +103,7 @@ void TestPagesLeftBehind::a_left_page_keeps_only_its_frame_data()
         << QStringLiteral("Install Profiles") << profiles << many_profiles(10000) << 9986
         << QStringLiteral("Install Profiles");
     QTest::newRow("10,000 icon packs")
-        << QStringLiteral("Install Icon Packs") << icons << many_packs(10000) << 10000
+        << QStringLiteral("Install Icon Packs") << icons << many_icon_packs(10000) << 10000
         << QStringLiteral("Install Icons Pack");
 }
 

@@ -52,3 +52,12 @@ QString profiles_as_json(const Manifest& manifest)
     }
     return u'{' + categories.join(u',') + u'}';
 }
+
+QByteArray many_icon_packs(int count)
+{
+    QByteArray manifest = "{";
+    for (int pack = 1; pack <= count; ++pack)
+        manifest += (pack > 1 ? "," : "") + QByteArray("\"Pack ") + QByteArray::number(pack) +
+                    "\": \"" + QByteArray::number(pack) + ".streamDeckIconPack\"";
+    return manifest + "}";
+}

@@ -5,6 +5,7 @@
 #include "support/OpenStandIn.h"
 #include "support/TestServer.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <chrono>
@@ -37,3 +38,7 @@ catalogue_settings(const TestServer& server, const QString& program_folder, cons
 // JSON text in the order the page shows it: a category's device types, a device
 // type's profiles and their file values.
 QString profiles_as_json(const Manifest& manifest);
+
+// An icons manifest of `count` packs, "Pack 1" to "Pack <count>", each with a
+// file of its own.
+QByteArray many_icon_packs(int count);
