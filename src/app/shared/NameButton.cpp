@@ -1,9 +1,10 @@
 #include "app/shared/NameButton.h"
 
+#include "app/shared/NameLines.h"
+
 #include <QEvent>
 #include <QStyleOptionButton>
 #include <QStylePainter>
-#include <QTextLayout>
 
 QString as_button_text(QString name)
 {
@@ -15,6 +16,8 @@ NameButton::NameButton(const QString& name, const QString& shown_before)
 {
     setAccessibleName(shown_before + name);
 }
+
+NameButton::~NameButton() = default;
 
 QString NameButton::whole_text() const
 {
@@ -38,9 +41,7 @@ int NameButton::text_width_for(int width) const
 
 const NameButton::Wrapped& NameButton::lines_for(int text_width) const
 {
-    // Shaping the text is most of what a page costs: a layout asks for the
-    // height at the same few widths again and again, so each width is laid out
-    // once, and the whole name's width measured once.
+    // A layout asks for the height at the same few widths again and again.
     for (const Wrapped& known : wrapped_at)
         if (known.width == text_width)
             return known;
@@ -49,32 +50,14 @@ const NameButton::Wrapped& NameButton::lines_for(int text_width) const
     const int whole_width = measured().whole_text.width();
     Wrapped& wrapped = wrapped_at.emplace_back();
     wrapped.width = text_width;
-    QStringList& lines = wrapped.lines;
-    const QString text = whole_text();
-    const QFontMetrics metrics = fontMetrics();
-    // Most names fit on one line; only the others are laid out.
+    // Most names fit on one line.
     if (whole_width <= text_width) {
-        lines << text;
+        wrapped.lines << whole_text();
         return wrapped;
     }
-    QTextOption wrapping;
-    wrapping.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    wrapping.setTextDirection(text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
-    QTextLayout layout(text, font());
-    layout.setTextOption(wrapping);
-    layout.beginLayout();
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(text_width);
-        if (lines.size() == most_lines - 1) {
-            // The last line the button has: the rest of the name, cut at its end.
-            const QString rest = text.mid(line.textStart()).trimmed();
-            lines << metrics.elidedText(rest, Qt::ElideRight, text_width);
-            wrapped.cut = lines.last() != rest;
-            break;
-        }
-        lines << text.mid(line.textStart(), line.textLength()).trimmed();
-    }
-    layout.endLayout();
+    NameLines::Lines broken = name_lines->at(text_width, most_lines);
+    wrapped.lines = std::move(broken.lines);
+    wrapped.cut = broken.cut;
     return wrapped;
 }
 
@@ -88,16 +71,15 @@ const NameButton::Measures& NameButton::measured() const
     // A layout asks for the size hints again and again, and the window's
     // buttons set their default role after they were built, which makes
     // QPushButton measure its text anew: the whole name is shaped here once,
-    // as one line, and the style asked once what it adds around it.
+    // for every width, and the style asked once what it adds around it.
     if (measures)
         return *measures;
     // The style sheet's font comes with polishing (and would drop what is measured).
     ensurePolished();
-    // The name's advance alone, without the text layout's search for the places
-    // where a line could break, which a name on one line never needs.
+    name_lines = std::make_unique<NameLines>(whole_text(), font(), this);
     const QFontMetrics metrics = fontMetrics();
     Measures& measures_now = measures.emplace();
-    measures_now.whole_text = {metrics.horizontalAdvance(whole_text()), metrics.height()};
+    measures_now.whole_text = {qRound(name_lines->whole_width()), metrics.height()};
 
     QStyleOptionButton option;
     initStyleOption(&option);
@@ -168,6 +150,7 @@ void NameButton::changeEvent(QEvent* event)
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
         wrapped_at.clear();
         measures.reset();
+        name_lines.reset();
         chrome_width = -1;
         updateGeometry();
     }

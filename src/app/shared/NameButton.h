@@ -5,8 +5,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 #include <vector>
+
+class NameLines;
 
 // A name from disk or a manifest as a button's text: shown as it stands, so an
 // "&" is not taken for a keyboard shortcut's mark.
@@ -29,6 +32,7 @@ class NameButton : public ActionButton {
 public:
     // `shown_before` and `name` make the text: "Add to " and a version name.
     explicit NameButton(const QString& name, const QString& shown_before = QString());
+    ~NameButton() override;
 
     // The lines the button shows at its present width.
     QStringList shown_lines() const;
@@ -65,7 +69,9 @@ private:
     };
     const Measures& measured() const;
 
-    // The few widths a layout asks about, each laid out once.
+    // The name shaped once, for every width (NameLines.h).
+    mutable std::unique_ptr<NameLines> name_lines;
+    // The few widths a layout asks about, each broken once.
     mutable std::vector<Wrapped> wrapped_at;
     mutable std::optional<Measures> measures;
     mutable int chrome_width = -1;

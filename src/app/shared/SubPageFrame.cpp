@@ -14,19 +14,69 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <optional>
+#include <utility>
+#include <vector>
+
 namespace {
 
 // A word-wrapped label no wider than the part of the page one sees. Its height
 // is the one it has at the width it is given: a layout asks for the height at
 // the width of the whole, however much wider than the label may grow.
+// QLabel lays its text out anew at each question, and a layout asks the same
+// few questions again and again: the answers are kept until the text, its font
+// or its style change.
 class VisibleWidthLabel : public QLabel {
 public:
     using QLabel::QLabel;
 
     int heightForWidth(int width) const override
     {
-        return QLabel::heightForWidth(qMin(width, maximumWidth()));
+        const int text_width = qMin(width, maximumWidth());
+        forget_if_changed();
+        for (const auto& [asked, height] : heights)
+            if (asked == text_width)
+                return height;
+        if (heights.size() >= 8)
+            heights.clear();
+        return heights.emplace_back(text_width, QLabel::heightForWidth(text_width)).second;
     }
+
+    QSize minimumSizeHint() const override
+    {
+        forget_if_changed();
+        if (!least)
+            least = QLabel::minimumSizeHint();
+        return *least;
+    }
+
+protected:
+    void changeEvent(QEvent* event) override
+    {
+        QLabel::changeEvent(event);
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange ||
+            event->type() == QEvent::ContentsRectChange)
+            forget();
+    }
+
+private:
+    void forget_if_changed() const
+    {
+        if (text() != measured_text) {
+            forget();
+            measured_text = text();
+        }
+    }
+
+    void forget() const
+    {
+        heights.clear();
+        least.reset();
+    }
+
+    mutable QString measured_text;
+    mutable std::vector<std::pair<int, int>> heights;
+    mutable std::optional<QSize> least;
 };
 
 // The description's place at the top of the scrolled part: as wide as what a

@@ -1,0 +1,200 @@
+#include "app/shared/NameLines.h"
+
+#include <QFontMetrics>
+#include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QRawFont>
+#include <QTextBoundaryFinder>
+#include <QTextLayout>
+
+#include <algorithm>
+
+namespace {
+
+bool is_explicit_direction_mark(char32_t code)
+{
+    // Embeddings, overrides and isolates (LRE to RLO, LRI to PDI).
+    return (code >= 0x202A && code <= 0x202E) || (code >= 0x2066 && code <= 0x2069);
+}
+
+// Whether every character of `text` keeps to the text's own reading
+// direction, so that each run of it stands in one piece, in order, on a line.
+bool reads_one_way(const QString& text, bool right_to_left)
+{
+    for (const char32_t code : text.toUcs4()) {
+        if (is_explicit_direction_mark(code))
+            return false;
+        switch (QChar::direction(code)) {
+        case QChar::DirL:
+            if (right_to_left)
+                return false;
+            break;
+        case QChar::DirR:
+        case QChar::DirAL:
+            if (!right_to_left)
+                return false;
+            break;
+        case QChar::DirAN:
+            return false;
+        case QChar::DirEN:
+            // Digits in right-to-left text read left to right.
+            if (right_to_left)
+                return false;
+            break;
+        default:
+            break;
+        }
+    }
+    return true;
+}
+
+int without_trailing_spaces(const QString& text, int from, int to)
+{
+    while (to > from && text.at(to - 1).isSpace())
+        --to;
+    return to;
+}
+
+} // namespace
+
+NameLines::NameLines(const QString& name, const QFont& font, const QPaintDevice* measured_on)
+    : text(name), device(measured_on)
+{
+    const bool right_to_left = text.isRightToLeft();
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setTextDirection(right_to_left ? Qt::RightToLeft : Qt::LeftToRight);
+    shaped = std::make_unique<QTextLayout>(text, font, measured_on);
+    shaped->setTextOption(option);
+    // Kept after endLayout(): every width is measured on this one line.
+    shaped->setCacheEnabled(true);
+    shaped->beginLayout();
+    QTextLine line = shaped->createLine();
+    if (line.isValid())
+        line.setNumColumns(static_cast<int>(text.size()));
+    shaped->endLayout();
+    // The advance, as QFontMetrics measures a text: the ink's overhang past
+    // the last glyph is not counted.
+    whole = line.isValid() ? line.horizontalAdvance() : 0;
+
+    one_direction = reads_one_way(text, right_to_left);
+    if (!one_direction)
+        return;
+    QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text);
+    for (qsizetype at = breaks.toNextBoundary(); at > 0; at = breaks.toNextBoundary())
+        break_opportunities.push_back(static_cast<int>(at));
+    if (break_opportunities.empty() || break_opportunities.back() != text.size())
+        break_opportunities.push_back(static_cast<int>(text.size()));
+}
+
+NameLines::~NameLines() = default;
+
+qreal NameLines::width_of(int from, int to) const
+{
+    const QTextLine line = shaped->lineAt(0);
+    return qAbs(line.cursorToX(to) - line.cursorToX(from));
+}
+
+bool NameLines::fits(int from, int end, int width) const
+{
+    return width_of(from, end) <= width;
+}
+
+qreal NameLines::overhang_before(int end) const
+{
+    // As Qt's layout measures it: the ink's right edge past the glyph's
+    // advance in whole pixels.
+    qreal overhang = 0;
+    const QList<QGlyphRun> runs = shaped->lineAt(0).glyphRuns(end - 1, 1);
+    for (const QGlyphRun& run : runs) {
+        const QRawFont font = run.rawFont();
+        for (const quint32 glyph : run.glyphIndexes()) {
+            const QList<QPointF> advance = font.advancesForGlyphIndexes(QList<quint32>{glyph});
+            if (!advance.isEmpty())
+                overhang =
+                    qMax(overhang, font.boundingRect(glyph).right() - qRound(advance.first().x()));
+        }
+    }
+    return overhang;
+}
+
+int NameLines::line_end(int from, int width) const
+{
+    int fitted = -1;
+    for (auto next = std::upper_bound(break_opportunities.begin(), break_opportunities.end(), from);
+         next != break_opportunities.end(); ++next) {
+        // Spaces at a line's end hang past it, as in Qt's own layout; spaces
+        // at its start go with what follows them.
+        const int content_ends = without_trailing_spaces(text, from, *next);
+        if (content_ends == from)
+            continue;
+        if (!fits(from, content_ends, width))
+            break;
+        fitted = *next;
+    }
+    if (fitted > from)
+        return fitted;
+    // Not even the first word fits: its characters, as many as fit and one
+    // at least, after the spaces before it.
+    int end = from;
+    while (end < text.size() && text.at(end).isSpace())
+        ++end;
+    end = shaped->nextCursorPosition(end);
+    for (int next = shaped->nextCursorPosition(end);
+         next > end && width_of(from, next) + overhang_before(next) <= width;
+         next = shaped->nextCursorPosition(next))
+        end = next;
+    return end;
+}
+
+NameLines::Lines NameLines::at(int width, int most_lines) const
+{
+    if (!one_direction)
+        return laid_out_by_qt(width, most_lines);
+    Lines broken;
+    const int end = static_cast<int>(text.size());
+    for (int from = 0; from < end && broken.lines.size() < most_lines;) {
+        if (broken.lines.size() == most_lines - 1) {
+            // The last line the button has: the rest of the name, cut at its end
+            // as it is painted, shaped on its own.
+            const QString rest = text.mid(from).trimmed();
+            if (width_of(from, without_trailing_spaces(text, from, end)) <= width) {
+                broken.lines << rest;
+            } else {
+                broken.lines
+                    << QFontMetrics(shaped->font(), device).elidedText(rest, Qt::ElideRight, width);
+                broken.cut = broken.lines.last() != rest;
+            }
+            break;
+        }
+        const int line_ends = line_end(from, width);
+        broken.lines << text.mid(from, line_ends - from).trimmed();
+        from = line_ends;
+    }
+    if (broken.lines.isEmpty())
+        broken.lines << text;
+    return broken;
+}
+
+NameLines::Lines NameLines::laid_out_by_qt(int width, int most_lines) const
+{
+    Lines broken;
+    QTextLayout layout(text, shaped->font(), device);
+    layout.setTextOption(shaped->textOption());
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        if (broken.lines.size() == most_lines - 1) {
+            const QString rest = text.mid(line.textStart()).trimmed();
+            broken.lines
+                << QFontMetrics(shaped->font(), device).elidedText(rest, Qt::ElideRight, width);
+            broken.cut = broken.lines.last() != rest;
+            break;
+        }
+        broken.lines << text.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    if (broken.lines.isEmpty())
+        broken.lines << text;
+    return broken;
+}

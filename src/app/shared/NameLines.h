@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+class QFont;
+class QPaintDevice;
+class QTextLayout;
+
+// A name broken into the lines a button shows, at whatever width a layout
+// asks about, from one shaping of the name.
+//
+// Shaping is most of what a page of names costs, and a QTextLayout shapes its
+// text anew each time it is laid out at another width (beginLayout() drops the
+// shaping). Colour emoji cost the most: Qt 6.4 keeps no metrics for a colour
+// bitmap font and decodes each emoji's picture whenever it is shaped. So the
+// name is shaped once, as one line, and each width breaks it at Qt's own break
+// opportunities, measured on that line. A name that mixes reading directions
+// cannot be measured piece by piece on one line (its parts are reordered), so
+// it is laid out by Qt at each width instead.
+class NameLines {
+public:
+    NameLines(const QString& name, const QFont& font, const QPaintDevice* measured_on);
+    ~NameLines();
+    NameLines(const NameLines&) = delete;
+    NameLines& operator=(const NameLines&) = delete;
+
+    // What the whole name measures on one line.
+    qreal whole_width() const { return whole; }
+
+    // The lines the name takes `width` wide, `most_lines` at most, each without
+    // the spaces at its ends. Where the rest of the name does not fit on the
+    // last line, that line is cut at the name's end and marked with "…", as
+    // QFontMetrics::elidedText cuts it, and `cut` is set.
+    struct Lines {
+        QStringList lines;
+        bool cut = false;
+    };
+    Lines at(int width, int most_lines) const;
+
+private:
+    // The width of text[from, to) on the one line.
+    qreal width_of(int from, int to) const;
+    // Whether text[from, end) fits on a line `width` wide, by its advance.
+    // Between words Qt's own layout sometimes also counts how far the last
+    // glyph's ink reaches past its advance, so a line may end a word later
+    // than Qt's would at a width a pixel or two narrower.
+    bool fits(int from, int end, int width) const;
+    // Where the line starting at `from` ends in `width`: after the last break
+    // opportunity that fits, or, where not even the first word fits, after the
+    // last character that does (one at least).
+    int line_end(int from, int width) const;
+    // How far the ink of the glyph before `end` reaches past its advance, as
+    // Qt's layout counts it when it breaks inside a word.
+    qreal overhang_before(int end) const;
+    Lines laid_out_by_qt(int width, int most_lines) const;
+
+    QString text;
+    const QPaintDevice* device;
+    std::unique_ptr<QTextLayout> shaped;
+    qreal whole = 0;
+    bool one_direction = true;
+    // Where a line may break, in order; the text's end last.
+    std::vector<int> break_opportunities;
+};

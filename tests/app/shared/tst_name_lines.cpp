@@ -1,0 +1,138 @@
+#include "app/shared/NameLines.h"
+
+#include <QFontMetrics>
+#include <QFontMetricsF>
+#include <QTest>
+#include <QTextLayout>
+
+// A name broken into a button's lines from one shaping: at every width it
+// must break where Qt's own layout breaks it, and cut its last line as
+// QFontMetrics::elidedText cuts the rest. Qt's layout also counts, at some
+// places, how far a last glyph's ink reaches past its advance: where that
+// moves a break, the lines must be Qt's at a width a pixel or two away.
+class TestNameLines : public QObject {
+    Q_OBJECT
+
+private slots:
+    void breaks_as_qt_lays_it_out_at_every_width_data();
+    void breaks_as_qt_lays_it_out_at_every_width();
+    void a_name_that_fits_is_one_line();
+};
+
+namespace {
+
+constexpr int most_lines = 3;
+
+// What Qt makes of the name at `width`: its layout's lines, the third the
+// elided rest of the name.
+NameLines::Lines laid_out_by_qt(const QString& text, const QFont& font, int width)
+{
+    NameLines::Lines expected;
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setTextDirection(text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+    QTextLayout layout(text, font);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        if (expected.lines.size() == most_lines - 1) {
+            const QString rest = text.mid(line.textStart()).trimmed();
+            expected.lines << QFontMetrics(font).elidedText(rest, Qt::ElideRight, width);
+            expected.cut = expected.lines.last() != rest;
+            break;
+        }
+        expected.lines << text.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    return expected;
+}
+
+QFont bold(int pixels)
+{
+    QFont font;
+    font.setPixelSize(pixels);
+    font.setBold(true);
+    return font;
+}
+
+} // namespace
+
+void TestNameLines::breaks_as_qt_lays_it_out_at_every_width_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QFont>("font");
+    const QFont plain = QFont();
+    QTest::newRow("words")
+        << QStringLiteral("Modeling Stream Deck workflow 2: retopology, UV unwrapping, and baking")
+        << plain;
+    QTest::newRow("words, large and bold")
+        << QStringLiteral("Vantorix Icon Pack 17: Light edition for Blender 4") << bold(18);
+    QTest::newRow("one word longer than a line")
+        << QStringLiteral("Supercalifragilistic_expialidocious_without_a_single_space_in_it")
+        << plain;
+    QTest::newRow("a long word after short ones")
+        << QStringLiteral("UV and retopology_with_a_very_long_word_that_runs_on and more") << plain;
+    QTest::newRow("spaces around and between")
+        << QStringLiteral("  Spaced   out   shading   presets  ") << plain;
+    QTest::newRow("Japanese, no spaces")
+        << QStringLiteral("モデリング作業を高速化するショートカット集") << plain;
+    QTest::newRow("Arabic") << QStringLiteral("اختصارات النمذجة السريعة للمحترفين") << plain;
+    QTest::newRow("Arabic, one long word")
+        << QStringLiteral("اختصاراتالنمذجةالسريعةللمحترفيناختصاراتالنمذجة") << bold(16);
+    QTest::newRow("colour emoji") << QStringLiteral("🎨 Colour grading & look development 🎬")
+                                  << plain;
+    QTest::newRow("combining marks and a dash")
+        << QStringLiteral("N\u0303andu\u0301 — viewport shading presets (advanced)") << plain;
+    QTest::newRow("digits and brackets")
+        << QStringLiteral("Pack 2024 (v1.2.3) [XL, 32 keys] for Blender 4.2") << bold(14);
+}
+
+void TestNameLines::breaks_as_qt_lays_it_out_at_every_width()
+{
+    QFETCH(QString, name);
+    QFETCH(QFont, font);
+    const NameLines lines(name, font, nullptr);
+    QVERIFY2(qAbs(lines.whole_width() - QFontMetricsF(font).horizontalAdvance(name)) < 0.5,
+             qPrintable(QString::number(lines.whole_width())));
+    const auto same = [](const NameLines::Lines& one, const NameLines::Lines& other) {
+        return one.lines == other.lines && one.cut == other.cut;
+    };
+    int cut_widths = 0;
+    int off_by_a_glyph_edge = 0;
+    for (int width = 12; width <= qCeil(lines.whole_width()) + 4; ++width) {
+        const NameLines::Lines expected = laid_out_by_qt(name, font, width);
+        const NameLines::Lines broken = lines.at(width, most_lines);
+        bool near = same(broken, expected);
+        if (!near) {
+            ++off_by_a_glyph_edge;
+            for (const int nearby : {width - 2, width - 1, width + 1, width + 2})
+                near = near || same(broken, laid_out_by_qt(name, font, nearby));
+        }
+        QVERIFY2(near, qPrintable(QStringLiteral("at %1 px: [%2]%3, Qt: [%4]%5")
+                                      .arg(width)
+                                      .arg(broken.lines.join(QStringLiteral("|")),
+                                           broken.cut ? QStringLiteral(" cut") : QString(),
+                                           expected.lines.join(QStringLiteral("|")),
+                                           expected.cut ? QStringLiteral(" cut") : QString())));
+        cut_widths += broken.cut ? 1 : 0;
+    }
+    const int widths = qCeil(lines.whole_width()) + 4 - 12 + 1;
+    QVERIFY2(off_by_a_glyph_edge * 10 <= widths,
+             qPrintable(QStringLiteral("%1 of %2 widths").arg(off_by_a_glyph_edge).arg(widths)));
+    // The sweep reached both the cut names and the whole ones.
+    QVERIFY(cut_widths > 0);
+    QCOMPARE(lines.at(qCeil(lines.whole_width()) + 4, most_lines).lines.size(), 1);
+}
+
+void TestNameLines::a_name_that_fits_is_one_line()
+{
+    const QString name = QStringLiteral("Edit");
+    const NameLines lines(name, QFont(), nullptr);
+    const NameLines::Lines broken = lines.at(qCeil(lines.whole_width()), most_lines);
+    QCOMPARE(broken.lines, QStringList{name});
+    QVERIFY(!broken.cut);
+}
+
+QTEST_MAIN(TestNameLines)
+#include "tst_name_lines.moc"
