@@ -14,11 +14,15 @@
 //                                                  that each visit keeps once it is left.
 //                                                  "listened": a screen reader's events are asked
 //                                                  for on the accessibility bus
+//   vantorix-bench proxy-lookup URL                the system's proxy lookup for URL, as each
+//                                                  fetch asks it, 10 ms apart: milliseconds,
+//                                                  median of 101
 
 #include "PaintProbe.h"
 #include "app/App.h"
 #include "app/shared/StyleSheet.h"
 #include "catalogue/Manifest.h"
+#include "catalogue/ProxyLookup.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -42,6 +46,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <cstdio>
 #include <vector>
 
@@ -494,6 +500,25 @@ int shown_page(int argc, char* argv[])
     return 0;
 }
 
+int proxy_lookup(int argc, char* argv[])
+{
+    QApplication application(argc, argv);
+    const QUrl url(QString::fromLocal8Bit(argv[2]));
+    std::vector<double> ms;
+    for (int run = 0; run < 101; ++run) {
+        // A page visit's spacing apart, as the lookups come in use.
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        QElapsedTimer clock;
+        clock.start();
+        const QList<QNetworkProxy> proxies = system_proxies_for(url);
+        ms.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
+        if (proxies.isEmpty())
+            return 1;
+    }
+    std::printf("proxy-lookup %.3f\n", median(ms));
+    return 0;
+}
+
 int main(int argc, char* argv[])
 {
     const QByteArray mode = argc > 1 ? QByteArray(argv[1]) : QByteArray();
@@ -509,6 +534,8 @@ int main(int argc, char* argv[])
         return manifest(argc, argv);
     if (mode == "navigation")
         return navigation(argc, argv);
+    if (mode == "proxy-lookup" && argc == 3)
+        return proxy_lookup(argc, argv);
     if (mode == "shown-page" && (argc == 5 || argc == 6))
         return shown_page(argc, argv);
     std::fprintf(stderr, "usage: see the top of bench/bench.cpp\n");

@@ -2,6 +2,7 @@
 """Runs the benchmarks against a release build and prints a Markdown table.
 Every figure is set against a reference measured in the same run."""
 import base64
+import http.client
 import json
 import os
 import platform
@@ -12,6 +13,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import urllib.parse
 
 from reference import curl_download
 from served import post_route, start_content_server
@@ -74,6 +76,23 @@ def shown_page(command, env):
     line = next(l for l in result.stdout.splitlines() if l.startswith("shown-page "))
     _, _, page_ms, bare_ms, kept_heap, kept_resident, first_ms = line.split()
     return float(page_ms), float(bare_ms), float(kept_heap), float(kept_resident), float(first_ms)
+
+
+def server_answer_ms(origin, ca, path):
+    """The content server's answer to one request on a kept connection, a page visit's
+    spacing apart: median milliseconds, as a client that costs next to nothing sees it."""
+    address = urllib.parse.urlparse(origin)
+    connection = http.client.HTTPSConnection(address.hostname, address.port,
+                                             context=ssl.create_default_context(cafile=ca))
+    times = []
+    for _ in range(31):
+        time.sleep(0.01)
+        start = time.perf_counter()
+        connection.request("GET", path)
+        connection.getresponse().read()
+        times.append(time.perf_counter() - start)
+    connection.close()
+    return statistics.median(times) * 1000
 
 
 def shown_page_displays(work):
@@ -171,6 +190,17 @@ def main():
                                  "a visit",
                                  f"bare styled buttons {bare_ms:.0f} ms",
                                  f"{page_ms / bare_ms:.2f}x", target))
+                    if shape == "realistic":
+                        # What of the fetch is not the program's: the server's answer
+                        # and the system's proxy lookup, which every fetch asks.
+                        answer = server_answer_ms(
+                            origin, ca, f"{prefix}/attachments/{kind}/manifest.json")
+                        lookup = subprocess.run(
+                            [bench, "proxy-lookup", origin + prefix], capture_output=True,
+                            text=True, env=environment, check=True).stdout.split()[1]
+                        rows.append((f"{title} page, realistic, the fetch's parts not the "
+                                     "program's", f"server's answer {answer:.2f} ms, system proxy "
+                                     f"lookup {float(lookup):.2f} ms", "", "", "for information"))
                     if screen is None:
                         continue
                     # The same under X, without and then with a screen reader's

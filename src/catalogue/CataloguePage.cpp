@@ -16,8 +16,8 @@ CataloguePage::CataloguePage(const QString& title, TitleStyle title_style,
       progress(new DownloadProgress)
 {
     add_at_foot(focused_line);
-    connect(qApp, &QApplication::focusChanged, this,
-            [this](QWidget*, QWidget* now) { follow_focus(now); });
+    focus_naming = connect(qApp, &QApplication::focusChanged, this,
+                           [this](QWidget*, QWidget* now) { follow_focus(now); });
 
     // Its room is kept while it is hidden, so that its coming and going never
     // resizes anything.
@@ -25,6 +25,11 @@ CataloguePage::CataloguePage(const QString& title, TitleStyle title_style,
     policy.setRetainSizeWhenHidden(true);
     progress->setSizePolicy(policy);
     add_at_foot(progress);
+}
+
+CataloguePage::~CataloguePage()
+{
+    disconnect(focus_naming);
 }
 
 void CataloguePage::show_download(const QString& entry_name, const QString& file_name,

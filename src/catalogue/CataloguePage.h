@@ -20,6 +20,8 @@ class CataloguePage : public SubPageFrame {
 public:
     CataloguePage(const QString& title, TitleStyle title_style, const QString& description,
                   CatalogueKeys::Arrangement arrangement);
+    // The foot line stops following the focus before this part of the page goes.
+    ~CataloguePage() override;
 
     // How far a download that this page asked for, for the entry named
     // `entry_name`, has come; a while after its end the bar goes again.
@@ -43,5 +45,6 @@ private:
     // Gone once the page is left.
     QPointer<CatalogueKeys> keys;
     FocusedEntryLine* focused_line;
+    QMetaObject::Connection focus_naming;
     DownloadProgress* progress;
 };

@@ -260,6 +260,11 @@ void SubPageFrame::mousePressEvent(QMouseEvent* event)
     QWidget::mousePressEvent(event);
 }
 
+SubPageFrame::~SubPageFrame()
+{
+    disconnect(focus_following);
+}
+
 void SubPageFrame::release_content()
 {
     if (!scroll)

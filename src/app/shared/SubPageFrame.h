@@ -26,6 +26,9 @@ public:
     enum class TitleStyle { large, plain };
 
     SubPageFrame(const QString& title, TitleStyle title_style, const QString& description);
+    // The focus moves as the window goes, while this part of the page is
+    // already gone: the page stops following it first.
+    ~SubPageFrame() override;
 
     // Called when another page is shown in this one's place: the page keeps its
     // header and its foot, and lets go of its scrolled part (the description and
