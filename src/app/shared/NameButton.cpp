@@ -39,10 +39,10 @@ int NameButton::text_width_for(int width) const
     return width - chrome_width;
 }
 
-const NameButton::Wrapped& NameButton::lines_for(int text_width) const
+NameButton::Wrapped& NameButton::lines_for(int text_width) const
 {
     // A layout asks for the height at the same few widths again and again.
-    for (const Wrapped& known : wrapped_at)
+    for (Wrapped& known : wrapped_at)
         if (known.width == text_width)
             return known;
     if (wrapped_at.size() >= 8)
@@ -55,15 +55,27 @@ const NameButton::Wrapped& NameButton::lines_for(int text_width) const
         wrapped.lines << whole_text();
         return wrapped;
     }
-    NameLines::Lines broken = name_lines->at(text_width, most_lines);
-    wrapped.lines = std::move(broken.lines);
-    wrapped.cut = broken.cut;
+    wrapped.broken = name_lines->counted_at(text_width, most_lines);
+    wrapped.lines = wrapped.broken.lines;
+    return wrapped;
+}
+
+const NameButton::Wrapped& NameButton::shown_for(int text_width) const
+{
+    // Only the lines shown are cut to fit: a layout's questions need their
+    // number alone.
+    Wrapped& wrapped = lines_for(text_width);
+    if (wrapped.broken.rest_too_long) {
+        name_lines->elide_last(wrapped.broken, text_width);
+        wrapped.lines = wrapped.broken.lines;
+        wrapped.cut = wrapped.broken.cut;
+    }
     return wrapped;
 }
 
 QStringList NameButton::shown_lines() const
 {
-    return lines_for(text_width_for(width())).lines;
+    return shown_for(text_width_for(width())).lines;
 }
 
 const NameButton::Measures& NameButton::measured() const
@@ -123,7 +135,7 @@ void NameButton::paintEvent(QPaintEvent*)
     // The lines, centred as the button's own text is, each in the name's own
     // reading direction.
     const QRect room = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
-    const QStringList& shown = lines_for(room.width()).lines;
+    const QStringList& shown = shown_for(room.width()).lines;
     const int spacing = fontMetrics().lineSpacing();
     const auto count = static_cast<int>(shown.size());
     QRect line(room.left(), room.center().y() - (count * spacing) / 2 + 1, room.width(), spacing);
@@ -140,7 +152,7 @@ void NameButton::paintEvent(QPaintEvent*)
 void NameButton::resizeEvent(QResizeEvent* event)
 {
     ActionButton::resizeEvent(event);
-    setToolTip(lines_for(text_width_for(width())).cut ? whole_text() : QString());
+    setToolTip(shown_for(text_width_for(width())).cut ? whole_text() : QString());
 }
 
 void NameButton::changeEvent(QEvent* event)

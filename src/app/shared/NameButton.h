@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/shared/ActionButton.h"
+#include "app/shared/NameLines.h"
 
 #include <QString>
 #include <QStringList>
@@ -8,8 +9,6 @@
 #include <memory>
 #include <optional>
 #include <vector>
-
-class NameLines;
 
 // A name from disk or a manifest as a button's text: shown as it stands, so an
 // "&" is not taken for a keyboard shortcut's mark.
@@ -54,13 +53,16 @@ private:
     // The width the text has inside a button `width` wide.
     int text_width_for(int width) const;
     // The lines the name takes in `text_width`; a name that fits is one line.
-    // `cut`: the last line is elided.
+    // lines_for() counts them, the last line perhaps not cut yet; shown_for()
+    // gives them as shown, `cut` if the last line is elided.
     struct Wrapped {
         int width = 0;
         QStringList lines;
         bool cut = false;
+        NameLines::Lines broken;
     };
-    const Wrapped& lines_for(int text_width) const;
+    Wrapped& lines_for(int text_width) const;
+    const Wrapped& shown_for(int text_width) const;
     // What the name measures as one line, and the button around it.
     struct Measures {
         QSize whole_text;

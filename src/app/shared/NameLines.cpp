@@ -76,8 +76,15 @@ NameLines::NameLines(const QString& name, const QFont& font, const QPaintDevice*
     // The advance, as QFontMetrics measures a text: the ink's overhang past
     // the last glyph is not counted.
     whole = line.isValid() ? line.horizontalAdvance() : 0;
+}
 
-    one_direction = reads_one_way(text, right_to_left);
+NameLines::~NameLines() = default;
+
+void NameLines::find_break_opportunities() const
+{
+    // Only a name too long for one line is broken.
+    looked_for_breaks = true;
+    one_direction = reads_one_way(text, text.isRightToLeft());
     if (!one_direction)
         return;
     QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text);
@@ -86,8 +93,6 @@ NameLines::NameLines(const QString& name, const QFont& font, const QPaintDevice*
     if (break_opportunities.empty() || break_opportunities.back() != text.size())
         break_opportunities.push_back(static_cast<int>(text.size()));
 }
-
-NameLines::~NameLines() = default;
 
 qreal NameLines::width_of(int from, int to) const
 {
@@ -149,22 +154,37 @@ int NameLines::line_end(int from, int width) const
 
 NameLines::Lines NameLines::at(int width, int most_lines) const
 {
+    Lines broken = counted_at(width, most_lines);
+    elide_last(broken, width);
+    return broken;
+}
+
+void NameLines::elide_last(Lines& broken, int width) const
+{
+    if (!broken.rest_too_long)
+        return;
+    // The rest of the name, cut at its end as it is painted: shaped on its own.
+    QString& rest = broken.lines.last();
+    const QString elided =
+        QFontMetrics(shaped->font(), device).elidedText(rest, Qt::ElideRight, width);
+    broken.cut = elided != rest;
+    rest = elided;
+    broken.rest_too_long = false;
+}
+
+NameLines::Lines NameLines::counted_at(int width, int most_lines) const
+{
+    if (!looked_for_breaks)
+        find_break_opportunities();
     if (!one_direction)
         return laid_out_by_qt(width, most_lines);
     Lines broken;
     const int end = static_cast<int>(text.size());
     for (int from = 0; from < end && broken.lines.size() < most_lines;) {
         if (broken.lines.size() == most_lines - 1) {
-            // The last line the button has: the rest of the name, cut at its end
-            // as it is painted, shaped on its own.
-            const QString rest = text.mid(from).trimmed();
-            if (width_of(from, without_trailing_spaces(text, from, end)) <= width) {
-                broken.lines << rest;
-            } else {
-                broken.lines
-                    << QFontMetrics(shaped->font(), device).elidedText(rest, Qt::ElideRight, width);
-                broken.cut = broken.lines.last() != rest;
-            }
+            // The last line the button has: the rest of the name.
+            broken.lines << text.mid(from).trimmed();
+            broken.rest_too_long = width_of(from, without_trailing_spaces(text, from, end)) > width;
             break;
         }
         const int line_ends = line_end(from, width);
@@ -185,10 +205,8 @@ NameLines::Lines NameLines::laid_out_by_qt(int width, int most_lines) const
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
         line.setLineWidth(width);
         if (broken.lines.size() == most_lines - 1) {
-            const QString rest = text.mid(line.textStart()).trimmed();
-            broken.lines
-                << QFontMetrics(shaped->font(), device).elidedText(rest, Qt::ElideRight, width);
-            broken.cut = broken.lines.last() != rest;
+            broken.lines << text.mid(line.textStart()).trimmed();
+            broken.rest_too_long = true;
             break;
         }
         broken.lines << text.mid(line.textStart(), line.textLength()).trimmed();

@@ -38,8 +38,15 @@ public:
     struct Lines {
         QStringList lines;
         bool cut = false;
+        // counted_at(): the last line, the rest of the name, is yet to be cut.
+        bool rest_too_long = false;
     };
     Lines at(int width, int most_lines) const;
+    // The same lines, the last one not yet cut: as many as at() gives, which
+    // is all a height needs, without shaping the rest of the name again.
+    Lines counted_at(int width, int most_lines) const;
+    // Cuts the last line of counted_at()'s lines as at() does.
+    void elide_last(Lines& lines, int width) const;
 
 private:
     // The width of text[from, to) on the one line.
@@ -57,12 +64,14 @@ private:
     // Qt's layout counts it when it breaks inside a word.
     qreal overhang_before(int end) const;
     Lines laid_out_by_qt(int width, int most_lines) const;
+    void find_break_opportunities() const;
 
     QString text;
     const QPaintDevice* device;
     std::unique_ptr<QTextLayout> shaped;
     qreal whole = 0;
-    bool one_direction = true;
+    mutable bool looked_for_breaks = false;
+    mutable bool one_direction = true;
     // Where a line may break, in order; the text's end last.
-    std::vector<int> break_opportunities;
+    mutable std::vector<int> break_opportunities;
 };
