@@ -17,7 +17,17 @@ void CatalogueKeys::add(int column, QWidget* entry)
     std::vector<QWidget*>& entries = columns[static_cast<std::size_t>(column)];
     places.insert(entry, Place{column, static_cast<int>(entries.size())});
     entries.push_back(entry);
-    entry->installEventFilter(this);
+}
+
+void CatalogueKeys::follow(QWidget* focused)
+{
+    if (focused_entry == focused)
+        return;
+    if (focused_entry)
+        focused_entry->removeEventFilter(this);
+    focused_entry = holds(focused) ? focused : nullptr;
+    if (focused_entry)
+        focused_entry->installEventFilter(this);
 }
 
 bool CatalogueKeys::eventFilter(QObject* watched, QEvent* event)

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QPointer>
 
 #include <vector>
 
@@ -26,6 +27,9 @@ public:
     // `column` counts from 0 in the manifest's order; entries are added top down.
     void add(int column, QWidget* entry);
     bool holds(const QWidget* widget) const { return places.contains(widget); }
+    // Keys go to the focused widget alone: only the focused entry is watched,
+    // so that the other entries' events pass through no filter.
+    void follow(QWidget* focused);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -43,4 +47,5 @@ private:
     Arrangement arrangement;
     std::vector<std::vector<QWidget*>> columns;
     QHash<const QWidget*, Place> places;
+    QPointer<QWidget> focused_entry;
 };

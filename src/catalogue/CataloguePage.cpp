@@ -50,6 +50,8 @@ void CataloguePage::follow_focus(QWidget* focused)
     // Focus that leaves the window keeps the line as it was.
     if (!focused || !isAncestorOf(focused))
         return;
+    if (keys)
+        keys->follow(focused);
     if (keys && keys->holds(focused))
         focused_line->show_entry(focused->accessibleDescription(), focused->accessibleName());
     else
