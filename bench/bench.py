@@ -198,9 +198,13 @@ def main():
                         lookup = subprocess.run(
                             [bench, "proxy-lookup", origin + prefix], capture_output=True,
                             text=True, env=environment, check=True).stdout.split()[1]
-                        rows.append((f"{title} page, realistic, the fetch's parts not the "
-                                     "program's", f"server's answer {answer:.2f} ms, system proxy "
-                                     f"lookup {float(lookup):.2f} ms", "", "", "for information"))
+                        own = page_ms - answer - float(lookup)
+                        rows.append((f"{title} page, realistic, without the fetch's parts that "
+                                     "are not the program's",
+                                     f"{own:.1f} ms (server's answer {answer:.2f} ms, system "
+                                     f"proxy lookup {float(lookup):.2f} ms)",
+                                     f"bare styled buttons {bare_ms:.1f} ms",
+                                     f"{own / bare_ms:.2f}x", "for information"))
                     if screen is None:
                         continue
                     # The same under X, without and then with a screen reader's
