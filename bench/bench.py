@@ -16,7 +16,7 @@ import time
 import urllib.parse
 
 from reference import curl_download
-from served import post_route, start_content_server
+from served import post_route, start_content_server, start_nginx
 
 build = os.path.abspath(sys.argv[1])
 # "pages" as a second argument: the catalogue pages with the window shown alone.
@@ -172,17 +172,28 @@ def main():
                   ("10,000 entries", json.dumps(profiles_manifest(10000)).encode(), many_packs,
                    "within 2 s")]
         screen = shown_page_displays(work)
+        # The pages' manifests come from nginx, as from a real content server,
+        # with the content server's certificate; from the content server where
+        # nginx is missing.
+        nginx = start_nginx(work, os.path.dirname(ca))
+        pages_origin = nginx[0] if nginx else origin
+        print(f"pages served by {'nginx' if nginx else 'the content server'}", file=sys.stderr)
         try:
             for number, (shape, profiles_body, icons_body, target) in enumerate(shapes):
                 prefix = f"/shown{number}"
                 for kind, body in (("profiles", profiles_body), ("icons", icons_body)):
-                    post_route(origin, ca, {"path": f"{prefix}/attachments/{kind}/manifest.json",
-                                            "status": 200,
-                                            "body_base64": base64.b64encode(body).decode()})
+                    path = f"{prefix}/attachments/{kind}/manifest.json"
+                    if nginx:
+                        os.makedirs(os.path.dirname(nginx[1] + path), exist_ok=True)
+                        with open(nginx[1] + path, "wb") as served:
+                            served.write(body)
+                    else:
+                        post_route(origin, ca, {"path": path, "status": 200,
+                                                "body_base64": base64.b64encode(body).decode()})
                 for kind, title in (("profiles", "Install Profiles"),
                                     ("icons", "Install Icons Pack")):
                     page_ms, bare_ms, kept_heap, kept_resident, first_ms = shown_page(
-                        [bench, "shown-page", bundle, origin + prefix, kind], environment)
+                        [bench, "shown-page", bundle, pages_origin + prefix, kind], environment)
                     rows.append((f"{title} page, {shape}, click to first paint",
                                  f"{page_ms:.0f} ms, fetch included (first visit, with the "
                                  f"connection, {first_ms:.0f} ms); kept once left "
@@ -194,9 +205,9 @@ def main():
                         # What of the fetch is not the program's: the server's answer
                         # and the system's proxy lookup, which every fetch asks.
                         answer = server_answer_ms(
-                            origin, ca, f"{prefix}/attachments/{kind}/manifest.json")
+                            pages_origin, ca, f"{prefix}/attachments/{kind}/manifest.json")
                         lookup = subprocess.run(
-                            [bench, "proxy-lookup", origin + prefix], capture_output=True,
+                            [bench, "proxy-lookup", pages_origin + prefix], capture_output=True,
                             text=True, env=environment, check=True).stdout.split()[1]
                         own = page_ms - answer - float(lookup)
                         rows.append((f"{title} page, realistic, without the fetch's parts that "
@@ -210,12 +221,12 @@ def main():
                     # The same under X, without and then with a screen reader's
                     # events asked for on the accessibility bus.
                     quiet, _, _, _, _ = shown_page(
-                        [bench, "shown-page", bundle, origin + prefix, kind], screen)
+                        [bench, "shown-page", bundle, pages_origin + prefix, kind], screen)
                     heard, _, _, _, _ = shown_page(
                         ["dbus-run-session", "--", "sh", "-c",
                          '/usr/libexec/at-spi-bus-launcher --launch-immediately & sleep 1; '
                          'exec "$@"', "sh",
-                         bench, "shown-page", bundle, origin + prefix, kind, "listened"],
+                         bench, "shown-page", bundle, pages_origin + prefix, kind, "listened"],
                         dict(screen, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1"))
                     rows.append((f"{title} page, {shape}, a screen reader listening (Xvfb)",
                                  f"{heard:.0f} ms", f"no one listening {quiet:.0f} ms",
@@ -223,6 +234,8 @@ def main():
         finally:
             if screen is not None:
                 screen["xvfb"].terminate()
+            if nginx:
+                nginx[2]()
 
         if everything:
             # 3. A 512 MiB download against curl.

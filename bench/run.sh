@@ -6,6 +6,9 @@ cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
 command -v curl >/dev/null || DEBIAN_FRONTEND=noninteractive apt-get install -y -qq curl >/dev/null
+# The catalogue pages' manifests come from nginx, as from a real content server.
+command -v nginx >/dev/null || [ -x /usr/sbin/nginx ] ||
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq nginx-light >/dev/null
 cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVANTORIX_BUILD_TESTS=OFF \
     -DVANTORIX_BUILD_BENCH=ON >/dev/null
 cmake --build build/bench
