@@ -135,7 +135,9 @@ void NameButton::paintEvent(QPaintEvent*)
     // The lines, centred as the button's own text is, each in the name's own
     // reading direction.
     const QRect room = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
-    const QStringList& shown = shown_for(room.width()).lines;
+    const Wrapped& wrapped = shown_for(room.width());
+    tell_whole_name_if(wrapped.cut);
+    const QStringList& shown = wrapped.lines;
     const int spacing = fontMetrics().lineSpacing();
     const auto count = static_cast<int>(shown.size());
     QRect line(room.left(), room.center().y() - (count * spacing) / 2 + 1, room.width(), spacing);
@@ -152,7 +154,18 @@ void NameButton::paintEvent(QPaintEvent*)
 void NameButton::resizeEvent(QResizeEvent* event)
 {
     ActionButton::resizeEvent(event);
-    setToolTip(shown_for(text_width_for(width())).cut ? whole_text() : QString());
+    // Whether the rest of the name overruns the last line is known from the
+    // lines alone; cutting it to fit waits until the button is painted, where
+    // the tool tip is made sure of: a page lists many names off the screen.
+    const Wrapped& wrapped = lines_for(text_width_for(width()));
+    tell_whole_name_if(wrapped.cut || wrapped.broken.rest_too_long);
+}
+
+void NameButton::tell_whole_name_if(bool cut)
+{
+    const QString tip = cut ? whole_text() : QString();
+    if (toolTip() != tip)
+        setToolTip(tip);
 }
 
 void NameButton::changeEvent(QEvent* event)

@@ -50,6 +50,8 @@ private:
     static constexpr int most_lines = 3;
 
     QString whole_text() const;
+    // The whole name is the tool tip of a name that is cut.
+    void tell_whole_name_if(bool cut);
     // The width the text has inside a button `width` wide.
     int text_width_for(int width) const;
     // The lines the name takes in `text_width`; a name that fits is one line.
