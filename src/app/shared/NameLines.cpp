@@ -94,10 +94,20 @@ void NameLines::find_break_opportunities() const
         break_opportunities.push_back(static_cast<int>(text.size()));
 }
 
+qreal NameLines::x_at(int position) const
+{
+    // Every width asks about the same few places: each is found on the line once.
+    const auto known = places.constFind(position);
+    if (known != places.cend())
+        return known.value();
+    const qreal x = shaped->lineAt(0).cursorToX(position);
+    places.insert(position, x);
+    return x;
+}
+
 qreal NameLines::width_of(int from, int to) const
 {
-    const QTextLine line = shaped->lineAt(0);
-    return qAbs(line.cursorToX(to) - line.cursorToX(from));
+    return qAbs(x_at(to) - x_at(from));
 }
 
 bool NameLines::fits(int from, int end, int width) const

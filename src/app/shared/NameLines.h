@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -49,7 +50,8 @@ public:
     void elide_last(Lines& lines, int width) const;
 
 private:
-    // The width of text[from, to) on the one line.
+    // Where `position` stands on the one line, and the width of text[from, to).
+    qreal x_at(int position) const;
     qreal width_of(int from, int to) const;
     // Whether text[from, end) fits on a line `width` wide, by its advance.
     // Between words Qt's own layout sometimes also counts how far the last
@@ -74,4 +76,5 @@ private:
     mutable bool one_direction = true;
     // Where a line may break, in order; the text's end last.
     mutable std::vector<int> break_opportunities;
+    mutable QHash<int, qreal> places;
 };
