@@ -42,6 +42,14 @@ public:
         return heights.emplace_back(text_width, QLabel::heightForWidth(text_width)).second;
     }
 
+    QSize sizeHint() const override
+    {
+        forget_if_changed();
+        if (!preferred)
+            preferred = QLabel::sizeHint();
+        return *preferred;
+    }
+
     QSize minimumSizeHint() const override
     {
         forget_if_changed();
@@ -71,11 +79,13 @@ private:
     void forget() const
     {
         heights.clear();
+        preferred.reset();
         least.reset();
     }
 
     mutable QString measured_text;
     mutable std::vector<std::pair<int, int>> heights;
+    mutable std::optional<QSize> preferred;
     mutable std::optional<QSize> least;
 };
 

@@ -38,8 +38,10 @@ void TestSubPageFrame::the_description_is_measured_anew_when_it_changes()
     QVERIFY2(in_the_larger_font > before,
              qPrintable(QStringLiteral("%1 then %2").arg(before).arg(in_the_larger_font)));
 
+    const QSize preferred_in_the_larger_font = text->sizeHint();
     text->setText(description + u' ' + description);
     QVERIFY(text->heightForWidth(width) > in_the_larger_font);
+    QVERIFY(text->sizeHint() != preferred_in_the_larger_font);
     QVERIFY(text->minimumSizeHint().isValid());
 }
 
