@@ -194,16 +194,44 @@ NameLines::Lines NameLines::counted_at(int width, int most_lines) const
         if (broken.lines.size() == most_lines - 1) {
             // The last line the button has: the rest of the name.
             broken.lines << text.mid(from).trimmed();
-            broken.rest_too_long = width_of(from, without_trailing_spaces(text, from, end)) > width;
+            const qreal rest = width_of(from, without_trailing_spaces(text, from, end));
+            broken.rest_too_long = rest > width;
+            broken.widest = qMax(broken.widest, rest);
             break;
         }
         const int line_ends = line_end(from, width);
         broken.lines << text.mid(from, line_ends - from).trimmed();
+        broken.widest =
+            qMax(broken.widest, width_of(from, without_trailing_spaces(text, from, line_ends)));
         from = line_ends;
     }
     if (broken.lines.isEmpty())
         broken.lines << text;
     return broken;
+}
+
+qreal NameLines::widest_word() const
+{
+    if (!looked_for_breaks)
+        find_break_opportunities();
+    if (!one_direction) {
+        QTextLayout layout(text, shaped->font(), device);
+        layout.setTextOption(shaped->textOption());
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine())
+            line.setLineWidth(0);
+        layout.endLayout();
+        return layout.minimumWidth();
+    }
+    qreal widest = 0;
+    int from = 0;
+    for (const int next : break_opportunities) {
+        while (from < next && text.at(from).isSpace())
+            ++from;
+        widest = qMax(widest, width_of(from, without_trailing_spaces(text, from, next)));
+        from = next;
+    }
+    return widest;
 }
 
 NameLines::Lines NameLines::laid_out_by_qt(int width, int most_lines) const
@@ -220,6 +248,7 @@ NameLines::Lines NameLines::laid_out_by_qt(int width, int most_lines) const
             break;
         }
         broken.lines << text.mid(line.textStart(), line.textLength()).trimmed();
+        broken.widest = qMax(broken.widest, line.horizontalAdvance());
     }
     layout.endLayout();
     if (broken.lines.isEmpty())

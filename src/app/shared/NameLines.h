@@ -41,6 +41,8 @@ public:
         bool cut = false;
         // counted_at(): the last line, the rest of the name, is yet to be cut.
         bool rest_too_long = false;
+        // The advance of the widest line, before any is cut.
+        qreal widest = 0;
     };
     Lines at(int width, int most_lines) const;
     // The same lines, the last one not yet cut: as many as at() gives, which
@@ -48,6 +50,8 @@ public:
     Lines counted_at(int width, int most_lines) const;
     // Cuts the last line of counted_at()'s lines as at() does.
     void elide_last(Lines& lines, int width) const;
+    // The advance of the widest piece of the text no line breaks.
+    qreal widest_word() const;
 
 private:
     // Where `position` stands on the one line, and the width of text[from, to).

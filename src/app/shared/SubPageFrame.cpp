@@ -2,18 +2,24 @@
 
 #include "app/shared/ActionButton.h"
 #include "app/shared/HeadingLabel.h"
+#include "app/shared/NameLines.h"
 #include "app/shared/StyleSheet.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <cmath>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -23,9 +29,11 @@ namespace {
 // A word-wrapped label no wider than the part of the page one sees. Its height
 // is the one it has at the width it is given: a layout asks for the height at
 // the width of the whole, however much wider than the label may grow.
-// QLabel lays its text out anew at each question, and a layout asks the same
-// few questions again and again: the answers are kept until the text, its font
-// or its style change.
+// QLabel shapes its text anew at each question, and a layout asks about a few
+// widths again and again: the text is shaped once (NameLines) and broken at
+// each width, its sizes reckoned as QLabel reckons them, and the lines painted
+// as they were measured. The answers are kept until the text, its font or its
+// style change.
 class VisibleWidthLabel : public QLabel {
 public:
     using QLabel::QLabel;
@@ -39,26 +47,68 @@ public:
                 return height;
         if (heights.size() >= 8)
             heights.clear();
-        return heights.emplace_back(text_width, QLabel::heightForWidth(text_width)).second;
+        return heights.emplace_back(text_width, size_for(text_width).height()).second;
     }
 
     QSize sizeHint() const override
     {
         forget_if_changed();
-        if (!preferred)
-            preferred = QLabel::sizeHint();
+        if (!preferred) {
+            // As QLabel chooses it: a line of 80 average characters, or half or
+            // a quarter of that where the text then still takes few lines.
+            const QFontMetrics metrics = fontMetrics();
+            const int around = extra_width();
+            const int line = qMin(metrics.averageCharWidth() * 80, maximumWidth()) - around;
+            QSize text = text_size(line);
+            if (text.height() < 4 * metrics.lineSpacing() && text.width() > line / 2)
+                text = text_size(line / 2);
+            if (text.height() < 2 * metrics.lineSpacing() && text.width() > line / 4)
+                text = text_size(line / 4);
+            preferred = (text + QSize(around, extra_height())).expandedTo(minimumSize());
+        }
         return *preferred;
     }
 
     QSize minimumSizeHint() const override
     {
         forget_if_changed();
-        if (!least)
-            least = QLabel::minimumSizeHint();
+        if (!least) {
+            // Its widest word, and one line's height.
+            const QSize one_line = size_for(QWIDGETSIZE_MAX);
+            least = QSize(qCeil(lines().widest_word()) + extra_width(),
+                          qMin(one_line.height(), sizeHint().height()));
+        }
         return *least;
     }
 
 protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        const QMargins around(margin(), margin(), margin(), margin());
+        QRect room = contentsRect().marginsRemoved(around);
+        const int placed =
+            QStyle::visualAlignment(layoutDirection(), alignment()) & Qt::AlignHorizontal_Mask;
+        // Where QLabel would start its text: a framed label without an indent
+        // of its own is indented by half an "x".
+        int indented = indent();
+        if (indented < 0 && frameWidth())
+            indented = fontMetrics().horizontalAdvance(u'x') / 2 - margin();
+        if (indented > 0 && (placed & Qt::AlignLeft))
+            room.setLeft(room.left() + indented);
+        else if (indented > 0 && (placed & Qt::AlignRight))
+            room.setRight(room.right() - indented);
+        const QFontMetricsF metrics(font(), this);
+        qreal top = 0;
+        for (const QString& text : lines().at(room.width(), every_line).lines) {
+            const QRect line(room.left(), room.top() + qRound(top), room.width(),
+                             qCeil(metrics.height()));
+            style()->drawItemText(&painter, line, placed | Qt::AlignTop, palette(), isEnabled(),
+                                  text, foregroundRole());
+            top = next_line_top(top, metrics);
+        }
+    }
+
     void changeEvent(QEvent* event) override
     {
         QLabel::changeEvent(event);
@@ -68,11 +118,70 @@ protected:
     }
 
 private:
+    static constexpr int every_line = 1 << 20;
+
+    const NameLines& lines() const
+    {
+        forget_if_changed();
+        if (!shaped)
+            shaped = std::make_unique<NameLines>(text(), font(), this);
+        return *shaped;
+    }
+
+    // What the text takes `text_width` wide: its widest line and its lines' height.
+    QSize text_size(int text_width) const
+    {
+        const NameLines::Lines broken = lines().counted_at(qMax(text_width, 1), every_line);
+        const QFontMetricsF metrics(font(), this);
+        qreal last_top = 0;
+        for (qsizetype line = 1; line < broken.lines.size(); ++line)
+            last_top = next_line_top(last_top, metrics);
+        return {qCeil(broken.widest), qCeil(last_top + metrics.height())};
+    }
+
+    // Lines stand a line's height and its leading apart, each on a whole
+    // pixel, as QLabel sets them.
+    static qreal next_line_top(qreal top, const QFontMetricsF& metrics)
+    {
+        return std::ceil(top + metrics.height() + metrics.leading());
+    }
+
+    // The label's size `width` wide, margins included.
+    QSize size_for(int width) const
+    {
+        const int around = extra_width();
+        return text_size(width - around) + QSize(around, extra_height());
+    }
+
+    int extra_width() const
+    {
+        // As QLabel counts it: a framed label without an indent of its own
+        // keeps an "x" of room.
+        int indented = indent();
+        if (indented < 0 && frameWidth())
+            indented = fontMetrics().horizontalAdvance(u'x') - 2 * margin();
+        const int placed = QStyle::visualAlignment(layoutDirection(), alignment());
+        const QMargins margins = contentsMargins();
+        return margins.left() + margins.right() + 2 * margin() +
+               (indented > 0 && (placed & (Qt::AlignLeft | Qt::AlignRight)) ? indented : 0);
+    }
+    int extra_height() const
+    {
+        const QMargins margins = contentsMargins();
+        return margins.top() + margins.bottom() + 2 * margin();
+    }
+
     void forget_if_changed() const
     {
+        // The preferred size looks at the widest the label may be.
         if (text() != measured_text) {
             forget();
             measured_text = text();
+        }
+        if (maximumWidth() != measured_at_most) {
+            preferred.reset();
+            least.reset();
+            measured_at_most = maximumWidth();
         }
     }
 
@@ -81,9 +190,12 @@ private:
         heights.clear();
         preferred.reset();
         least.reset();
+        shaped.reset();
     }
 
     mutable QString measured_text;
+    mutable int measured_at_most = -1;
+    mutable std::unique_ptr<NameLines> shaped;
     mutable std::vector<std::pair<int, int>> heights;
     mutable std::optional<QSize> preferred;
     mutable std::optional<QSize> least;
