@@ -195,11 +195,11 @@ def main():
                     page_ms, bare_ms, kept_heap, kept_resident, first_ms = shown_page(
                         [bench, "shown-page", bundle, pages_origin + prefix, kind], environment)
                     rows.append((f"{title} page, {shape}, click to first paint",
-                                 f"{page_ms:.0f} ms, fetch included (first visit, with the "
+                                 f"{page_ms:.1f} ms, fetch included (first visit, with the "
                                  f"connection, {first_ms:.0f} ms); kept once left "
                                  f"{kept_heap:.0f} KiB heap, {kept_resident:.0f} KiB resident "
                                  "a visit",
-                                 f"bare styled buttons {bare_ms:.0f} ms",
+                                 f"bare styled buttons {bare_ms:.1f} ms",
                                  f"{page_ms / bare_ms:.2f}x", target))
                     if shape == "realistic":
                         # What of the fetch is not the program's: the server's answer
@@ -229,7 +229,7 @@ def main():
                          bench, "shown-page", bundle, pages_origin + prefix, kind, "listened"],
                         dict(screen, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1"))
                     rows.append((f"{title} page, {shape}, a screen reader listening (Xvfb)",
-                                 f"{heard:.0f} ms", f"no one listening {quiet:.0f} ms",
+                                 f"{heard:.1f} ms", f"no one listening {quiet:.1f} ms",
                                  f"{heard / quiet:.2f}x", "within 1.5x"))
         finally:
             if screen is not None:

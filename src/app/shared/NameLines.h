@@ -11,8 +11,9 @@ class QFont;
 class QPaintDevice;
 class QTextLayout;
 
-// A name broken into the lines a button shows, at whatever width a layout
-// asks about, from one shaping of the name.
+// A name broken into the lines a button shows (or a page's description into
+// its lines), at whatever width a layout asks about, from one shaping of the
+// text.
 //
 // Shaping is most of what a page of names costs, and a QTextLayout shapes its
 // text anew each time it is laid out at another width (beginLayout() drops the
