@@ -47,8 +47,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <thread>
 #include <cstdio>
+#include <thread>
 #include <vector>
 
 namespace {
