@@ -17,8 +17,6 @@ NameButton::NameButton(const QString& name, const QString& shown_before)
     setAccessibleName(shown_before + name);
 }
 
-NameButton::~NameButton() = default;
-
 QString NameButton::whole_text() const
 {
     return accessibleName();
@@ -52,11 +50,10 @@ NameButton::Wrapped& NameButton::lines_for(int text_width) const
     wrapped.width = text_width;
     // Most names fit on one line.
     if (whole_width <= text_width) {
-        wrapped.lines << whole_text();
+        wrapped.broken.lines << whole_text();
         return wrapped;
     }
     wrapped.broken = name_lines->counted_at(text_width, most_lines);
-    wrapped.lines = wrapped.broken.lines;
     return wrapped;
 }
 
@@ -65,17 +62,14 @@ const NameButton::Wrapped& NameButton::shown_for(int text_width) const
     // Only the lines shown are cut to fit: a layout's questions need their
     // number alone.
     Wrapped& wrapped = lines_for(text_width);
-    if (wrapped.broken.rest_too_long) {
+    if (wrapped.broken.rest_too_long)
         name_lines->elide_last(wrapped.broken, text_width);
-        wrapped.lines = wrapped.broken.lines;
-        wrapped.cut = wrapped.broken.cut;
-    }
     return wrapped;
 }
 
 QStringList NameButton::shown_lines() const
 {
-    return shown_for(text_width_for(width())).lines;
+    return shown_for(text_width_for(width())).broken.lines;
 }
 
 const NameButton::Measures& NameButton::measured() const
@@ -109,7 +103,8 @@ const NameButton::Measures& NameButton::measured() const
 int NameButton::heightForWidth(int width) const
 {
     // One line is the style's own height; each further line adds its spacing.
-    const auto extra_lines = static_cast<int>(lines_for(text_width_for(width)).lines.size()) - 1;
+    const auto extra_lines =
+        static_cast<int>(lines_for(text_width_for(width)).broken.lines.size()) - 1;
     return measured().one_line.height() + qMax(0, extra_lines) * fontMetrics().lineSpacing();
 }
 
@@ -135,7 +130,7 @@ void NameButton::paintEvent(QPaintEvent*)
     // The lines, centred as the button's own text is, each in the name's own
     // reading direction.
     const QRect room = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
-    const Wrapped& wrapped = shown_for(room.width());
+    const NameLines::Lines& wrapped = shown_for(room.width()).broken;
     tell_whole_name_if(wrapped.cut);
     const QStringList& shown = wrapped.lines;
     const int spacing = fontMetrics().lineSpacing();
@@ -157,8 +152,8 @@ void NameButton::resizeEvent(QResizeEvent* event)
     // Whether the rest of the name overruns the last line is known from the
     // lines alone; cutting it to fit waits until the button is painted, where
     // the tool tip is made sure of: a page lists many names off the screen.
-    const Wrapped& wrapped = lines_for(text_width_for(width()));
-    tell_whole_name_if(wrapped.cut || wrapped.broken.rest_too_long);
+    const NameLines::Lines& wrapped = lines_for(text_width_for(width())).broken;
+    tell_whole_name_if(wrapped.cut || wrapped.rest_too_long);
 }
 
 void NameButton::tell_whole_name_if(bool cut)

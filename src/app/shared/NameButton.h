@@ -31,7 +31,6 @@ class NameButton : public ActionButton {
 public:
     // `shown_before` and `name` make the text: "Add to " and a version name.
     explicit NameButton(const QString& name, const QString& shown_before = QString());
-    ~NameButton() override;
 
     // The lines the button shows at its present width.
     QStringList shown_lines() const;
@@ -56,11 +55,9 @@ private:
     int text_width_for(int width) const;
     // The lines the name takes in `text_width`; a name that fits is one line.
     // lines_for() counts them, the last line perhaps not cut yet; shown_for()
-    // gives them as shown, `cut` if the last line is elided.
+    // gives them as shown.
     struct Wrapped {
         int width = 0;
-        QStringList lines;
-        bool cut = false;
         NameLines::Lines broken;
     };
     Wrapped& lines_for(int text_width) const;

@@ -84,6 +84,9 @@ void TestNameLines::breaks_as_qt_lays_it_out_at_every_width_data()
                                   << plain;
     QTest::newRow("combining marks and a dash")
         << QStringLiteral("N\u0303andu\u0301 — viewport shading presets (advanced)") << plain;
+    // Mixed reading directions: a line's parts are reordered, so Qt lays it out.
+    QTest::newRow("Latin with an Arabic phrase")
+        << QStringLiteral("Icon Pack حزمة الأيقونات الداكنة for Blender 4") << plain;
     QTest::newRow("digits and brackets")
         << QStringLiteral("Pack 2024 (v1.2.3) [XL, 32 keys] for Blender 4.2") << bold(14);
 }
