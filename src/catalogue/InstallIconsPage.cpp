@@ -26,14 +26,15 @@ InstallIconsPage::InstallIconsPage(const std::optional<Manifest>& manifest,
     for (const CatalogueEntry& pack : packs) {
         if (shown++ == entries_shown_at_most)
             break;
-        const QString url = resolve_file_url(icons_url, pack.file);
         auto* button = new NameButton(pack.name);
         button->setObjectName(button_large);
         // As wide as the page, and no wider: a long name is elided.
         button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        // The address follows from the file value and the page's base alone:
+        // it is worked out when the button is pressed.
         connect(button, &QPushButton::clicked, this,
-                [this, file = pack.file, url, name = pack.name] {
-                    emit download_requested(file, url, name);
+                [this, file = pack.file, base = icons_url, name = pack.name] {
+                    emit download_requested(file, resolve_file_url(base, file), name);
                 });
         batches.add(button);
         add_entry(0, button);

@@ -87,10 +87,11 @@ InstallProfilesPage::InstallProfilesPage(const std::optional<Manifest>& manifest
                     break;
                 auto* button = new NameButton(profile.name);
                 button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-                const QString url = resolve_file_url(profiles_url, profile.file);
+                // The address follows from the file value and the page's base
+                // alone: it is worked out when the button is pressed.
                 connect(button, &QPushButton::clicked, this,
-                        [this, file = profile.file, url, name = profile.name] {
-                            emit download_requested(file, url, name);
+                        [this, file = profile.file, base = profiles_url, name = profile.name] {
+                            emit download_requested(file, resolve_file_url(base, file), name);
                         });
                 batches.add(button);
                 add_entry(column_index, button, place);

@@ -50,7 +50,12 @@ NameButton::Wrapped& NameButton::lines_for(int text_width) const
     wrapped.width = text_width;
     // Most names fit on one line.
     if (whole_width <= text_width) {
-        wrapped.broken.lines << whole_text();
+        const QString whole = whole_text();
+        wrapped.broken.lines << whole;
+        // Painted from the name's shaping, unless spaces at its ends count.
+        const auto length = static_cast<int>(whole.size());
+        const bool padded = length > 0 && (whole.front().isSpace() || whole.back().isSpace());
+        wrapped.broken.spans.emplace_back(padded ? -1 : 0, padded ? -1 : length);
         return wrapped;
     }
     wrapped.broken = name_lines->counted_at(text_width, most_lines);
@@ -136,12 +141,16 @@ void NameButton::paintEvent(QPaintEvent*)
     const int spacing = fontMetrics().lineSpacing();
     const auto count = static_cast<int>(shown.size());
     QRect line(room.left(), room.center().y() - (count * spacing) / 2 + 1, room.width(), spacing);
+    const Qt::LayoutDirection direction =
+        whole_text().isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
     QTextOption placing(Qt::AlignCenter);
     placing.setWrapMode(QTextOption::NoWrap);
-    placing.setTextDirection(whole_text().isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+    placing.setTextDirection(direction);
     painter.setPen(option.palette.color(QPalette::ButtonText));
-    for (const QString& text : shown) {
-        painter.drawText(line, text, placing);
+    for (qsizetype index = 0; index < count; ++index) {
+        // From the name's one shaping where the line allows it.
+        if (!name_lines->draw(painter, wrapped, index, line, Qt::AlignCenter, direction))
+            painter.drawText(line, shown.at(index), placing);
         line.translate(0, spacing);
     }
 }

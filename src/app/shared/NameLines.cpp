@@ -3,7 +3,10 @@
 #include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QGlyphRun>
+#include <QPaintDevice>
+#include <QPainter>
 #include <QRawFont>
+#include <QStyle>
 #include <QTextBoundaryFinder>
 #include <QTextLayout>
 
@@ -57,14 +60,15 @@ int without_trailing_spaces(const QString& text, int from, int to)
 
 } // namespace
 
-NameLines::NameLines(const QString& name, const QFont& font, const QPaintDevice* measured_on)
-    : text(name), device(measured_on)
+NameLines::NameLines(const QString& name, const QFont& given_font, const QPaintDevice* measured_on)
+    : text(name), font(measured_on ? QFont(given_font, measured_on) : given_font),
+      dpi(measured_on ? measured_on->logicalDpiY() : 0)
 {
     const bool right_to_left = text.isRightToLeft();
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     option.setTextDirection(right_to_left ? Qt::RightToLeft : Qt::LeftToRight);
-    shaped = std::make_unique<QTextLayout>(text, font, measured_on);
+    shaped = std::make_unique<QTextLayout>(text, font);
     shaped->setTextOption(option);
     // Kept after endLayout(): every width is measured on this one line.
     shaped->setCacheEnabled(true);
@@ -79,6 +83,30 @@ NameLines::NameLines(const QString& name, const QFont& font, const QPaintDevice*
 }
 
 NameLines::~NameLines() = default;
+
+std::shared_ptr<const NameLines> NameLines::shared(const QString& text, const QFont& font,
+                                                   const QPaintDevice* measured_on)
+{
+    // Most recently asked for first. The GUI thread alone paints.
+    static std::vector<std::shared_ptr<const NameLines>> kept;
+    constexpr std::size_t most_kept = 4;
+    const int asked_dpi = measured_on ? measured_on->logicalDpiY() : 0;
+    const QFont asked_font = measured_on ? QFont(font, measured_on) : font;
+    const auto found = std::find_if(kept.begin(), kept.end(), [&](const auto& lines) {
+        return lines->text == text && lines->dpi == asked_dpi && lines->font == asked_font;
+    });
+    std::shared_ptr<const NameLines> lines;
+    if (found != kept.end()) {
+        lines = *found;
+        kept.erase(found);
+    } else {
+        lines = std::make_shared<const NameLines>(text, font, measured_on);
+        if (kept.size() == most_kept)
+            kept.pop_back();
+    }
+    kept.insert(kept.begin(), lines);
+    return lines;
+}
 
 void NameLines::find_break_opportunities() const
 {
@@ -122,12 +150,12 @@ qreal NameLines::overhang_before(int end) const
     qreal overhang = 0;
     const QList<QGlyphRun> runs = shaped->lineAt(0).glyphRuns(end - 1, 1);
     for (const QGlyphRun& run : runs) {
-        const QRawFont font = run.rawFont();
+        const QRawFont raw = run.rawFont();
         for (const quint32 glyph : run.glyphIndexes()) {
-            const QList<QPointF> advance = font.advancesForGlyphIndexes(QList<quint32>{glyph});
+            const QList<QPointF> advance = raw.advancesForGlyphIndexes(QList<quint32>{glyph});
             if (!advance.isEmpty())
                 overhang =
-                    qMax(overhang, font.boundingRect(glyph).right() - qRound(advance.first().x()));
+                    qMax(overhang, raw.boundingRect(glyph).right() - qRound(advance.first().x()));
         }
     }
     return overhang;
@@ -176,9 +204,11 @@ void NameLines::elide_last(Lines& broken, int width) const
     // The rest of the name, cut at its end as it is painted: shaped on its own.
     QString& rest = broken.lines.last();
     const QString elided =
-        QFontMetrics(shaped->font(), device).elidedText(rest, Qt::ElideRight, width);
+        QFontMetrics(font).elidedText(rest, Qt::ElideRight, width);
     broken.cut = elided != rest;
     rest = elided;
+    if (broken.cut && !broken.spans.empty())
+        broken.spans.back() = {-1, -1};
     broken.rest_too_long = false;
 }
 
@@ -194,6 +224,7 @@ NameLines::Lines NameLines::counted_at(int width, int most_lines) const
         if (broken.lines.size() == most_lines - 1) {
             // The last line the button has: the rest of the name.
             broken.lines << text.mid(from).trimmed();
+            broken.spans.push_back(span_of(from, end));
             const qreal rest = width_of(from, without_trailing_spaces(text, from, end));
             broken.rest_too_long = rest > width;
             broken.widest = qMax(broken.widest, rest);
@@ -201,13 +232,84 @@ NameLines::Lines NameLines::counted_at(int width, int most_lines) const
         }
         const int line_ends = line_end(from, width);
         broken.lines << text.mid(from, line_ends - from).trimmed();
+        broken.spans.push_back(span_of(from, line_ends));
         broken.widest =
             qMax(broken.widest, width_of(from, without_trailing_spaces(text, from, line_ends)));
         from = line_ends;
     }
-    if (broken.lines.isEmpty())
+    if (broken.lines.isEmpty()) {
         broken.lines << text;
+        broken.spans.clear();
+    }
     return broken;
+}
+
+bool NameLines::may_break_at(int position) const
+{
+    return position == 0 || std::binary_search(break_opportunities.begin(),
+                                               break_opportunities.end(), position);
+}
+
+std::pair<int, int> NameLines::span_of(int from, int to) const
+{
+    // A line broken inside a word is shaped anew on its own: joined letters
+    // and ligatures take other forms where the word is cut.
+    if (!may_break_at(from) || !may_break_at(to))
+        return {-1, -1};
+    int first = from;
+    while (first < to && text.at(first).isSpace())
+        ++first;
+    return {first, without_trailing_spaces(text, first, to)};
+}
+
+bool NameLines::draw(QPainter& painter, const Lines& broken, qsizetype index, const QRectF& room,
+                     Qt::Alignment alignment, Qt::LayoutDirection direction) const
+{
+    if (index < 0 || index >= static_cast<qsizetype>(broken.spans.size()) ||
+        (direction == Qt::RightToLeft) != text.isRightToLeft())
+        return false;
+    const auto [from, to] = broken.spans[static_cast<std::size_t>(index)];
+    if (from < 0 || from >= to)
+        return false;
+    const QTextLine line = shaped->lineAt(0);
+    const QList<QGlyphRun> runs = line.glyphRuns(from, to - from);
+    // The height the line has laid out alone: the font's, or more where
+    // another font stands in for some of its characters.
+    const QFontMetricsF metrics(font);
+    qreal ascent = metrics.ascent();
+    qreal descent = metrics.descent();
+    for (const QGlyphRun& run : runs) {
+        ascent = qMax(ascent, run.rawFont().ascent());
+        descent = qMax(descent, run.rawFont().descent());
+    }
+    // Placed as QPainter places a line of text in a rectangle.
+    const qreal advance = width_of(from, to);
+    const Qt::Alignment placed = QStyle::visualAlignment(direction, alignment);
+    qreal x = 0;
+    if (placed & Qt::AlignRight)
+        x = room.width() - advance;
+    else if (placed & Qt::AlignHCenter)
+        x = (room.width() - advance) / 2;
+    qreal y = 0;
+    if (placed & Qt::AlignBottom)
+        y = room.height() - (ascent + descent);
+    else if (placed & Qt::AlignVCenter)
+        y = (room.height() - (ascent + descent)) / 2;
+    const QRectF bounds(room.x() + x, room.y() + y, advance, ascent + descent);
+    // The glyphs stand where they stand on the one line: moved to this line's
+    // place, its baseline `ascent` below its top.
+    const QPointF moved(bounds.x() - qMin(x_at(from), x_at(to)),
+                        bounds.y() + ascent - line.ascent());
+    const bool clipped = !room.contains(bounds);
+    if (clipped) {
+        painter.save();
+        painter.setClipRect(room, Qt::IntersectClip);
+    }
+    for (const QGlyphRun& run : runs)
+        painter.drawGlyphRun(moved, run);
+    if (clipped)
+        painter.restore();
+    return true;
 }
 
 qreal NameLines::widest_word() const
@@ -215,7 +317,7 @@ qreal NameLines::widest_word() const
     if (!looked_for_breaks)
         find_break_opportunities();
     if (!one_direction) {
-        QTextLayout layout(text, shaped->font(), device);
+        QTextLayout layout(text, font);
         layout.setTextOption(shaped->textOption());
         layout.beginLayout();
         for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine())
@@ -237,7 +339,7 @@ qreal NameLines::widest_word() const
 NameLines::Lines NameLines::laid_out_by_qt(int width, int most_lines) const
 {
     Lines broken;
-    QTextLayout layout(text, shaped->font(), device);
+    QTextLayout layout(text, font);
     layout.setTextOption(shaped->textOption());
     layout.beginLayout();
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {

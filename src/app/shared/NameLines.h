@@ -1,14 +1,18 @@
 #pragma once
 
+#include <QFont>
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <Qt>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
-class QFont;
+class QPainter;
 class QPaintDevice;
+class QRectF;
 class QTextLayout;
 
 // A name broken into the lines a button shows (or a page's description into
@@ -23,9 +27,19 @@ class QTextLayout;
 // opportunities, measured on that line. A name that mixes reading directions
 // cannot be measured piece by piece on one line (its parts are reordered), so
 // it is laid out by Qt at each width instead.
+//
+// The lines are painted from the same shaping where a line's text, shaped on
+// its own, would come out the same: a line that begins and ends where the name
+// may break, in the name's own reading direction.
 class NameLines {
 public:
     NameLines(const QString& name, const QFont& font, const QPaintDevice* measured_on);
+    // The same text in the same font, measured on a device of the same
+    // resolution, shaped once for the program's run: for the few texts it
+    // shows on every visit of a page (its descriptions). Only the last few
+    // asked for are kept.
+    static std::shared_ptr<const NameLines> shared(const QString& text, const QFont& font,
+                                                   const QPaintDevice* measured_on);
     ~NameLines();
     NameLines(const NameLines&) = delete;
     NameLines& operator=(const NameLines&) = delete;
@@ -44,6 +58,9 @@ public:
         bool rest_too_long = false;
         // The advance of the widest line, before any is cut.
         qreal widest = 0;
+        // Where each line's text stands in the name, for the lines that can be
+        // painted from its one shaping; {-1, -1} for any other.
+        std::vector<std::pair<int, int>> spans;
     };
     Lines at(int width, int most_lines) const;
     // The same lines, the last one not yet cut: as many as at() gives, which
@@ -53,6 +70,14 @@ public:
     void elide_last(Lines& lines, int width) const;
     // The advance of the widest piece of the text no line breaks.
     qreal widest_word() const;
+
+    // Paints line `index` of `lines` in `room`, placed by `alignment` as
+    // QPainter::drawText() places a line of text, in the painter's pen, from
+    // the name's one shaping. False, painting nothing, for a line that must be
+    // shaped on its own (a cut one, one of a name Qt lays out, one that breaks
+    // inside a word) or where `direction` is not the name's own.
+    bool draw(QPainter& painter, const Lines& lines, qsizetype index, const QRectF& room,
+              Qt::Alignment alignment, Qt::LayoutDirection direction) const;
 
 private:
     // Where `position` stands on the one line, and the width of text[from, to).
@@ -72,9 +97,15 @@ private:
     qreal overhang_before(int end) const;
     Lines laid_out_by_qt(int width, int most_lines) const;
     void find_break_opportunities() const;
+    bool may_break_at(int position) const;
+    // Where the trimmed text of the line text[from, to) stands, if it can be
+    // painted from the one shaping.
+    std::pair<int, int> span_of(int from, int to) const;
 
     QString text;
-    const QPaintDevice* device;
+    // The font as it measures on the device the name was measured on.
+    QFont font;
+    int dpi;
     std::unique_ptr<QTextLayout> shaped;
     qreal whole = 0;
     mutable bool looked_for_breaks = false;

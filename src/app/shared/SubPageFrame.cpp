@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPen>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -100,11 +101,18 @@ protected:
             room.setRight(room.right() - indented);
         const QFontMetricsF metrics(font(), this);
         qreal top = 0;
-        for (const QString& text : lines().at(room.width(), every_line).lines) {
+        const NameLines::Lines shown = lines().at(room.width(), every_line);
+        // In the pen the style draws a label's text with.
+        painter.setPen(QPen(palette().brush(foregroundRole()), painter.pen().widthF()));
+        for (qsizetype index = 0; index < shown.lines.size(); ++index) {
             const QRect line(room.left(), room.top() + qRound(top), room.width(),
                              qCeil(metrics.height()));
-            style()->drawItemText(&painter, line, placed | Qt::AlignTop, palette(), isEnabled(),
-                                  text, foregroundRole());
+            // From the text's one shaping where the line allows it.
+            if (!isEnabled() ||
+                !lines().draw(painter, shown, index, line,
+                              Qt::Alignment(placed) | Qt::AlignTop, layoutDirection()))
+                style()->drawItemText(&painter, line, placed | Qt::AlignTop, palette(),
+                                      isEnabled(), shown.lines.at(index), foregroundRole());
             top = next_line_top(top, metrics);
         }
     }
@@ -123,8 +131,9 @@ private:
     const NameLines& lines() const
     {
         forget_if_changed();
+        // A page's description is the same text on every visit.
         if (!shaped)
-            shaped = std::make_unique<NameLines>(text(), font(), this);
+            shaped = NameLines::shared(text(), font(), this);
         return *shaped;
     }
 
@@ -195,7 +204,7 @@ private:
 
     mutable QString measured_text;
     mutable int measured_at_most = -1;
-    mutable std::unique_ptr<NameLines> shaped;
+    mutable std::shared_ptr<const NameLines> shaped;
     mutable std::vector<std::pair<int, int>> heights;
     mutable std::optional<QSize> preferred;
     mutable std::optional<QSize> least;

@@ -2,8 +2,12 @@
 
 #include <QFontMetrics>
 #include <QFontMetricsF>
+#include <QImage>
+#include <QPainter>
 #include <QTest>
 #include <QTextLayout>
+
+#include <functional>
 
 // A name broken into a button's lines from one shaping: at every width it
 // must break where Qt's own layout breaks it, and cut its last line as
@@ -16,6 +20,11 @@ class TestNameLines : public QObject {
 private slots:
     void breaks_as_qt_lays_it_out_at_every_width_data();
     void breaks_as_qt_lays_it_out_at_every_width();
+    // The lines painted from the one shaping: each pixel as QPainter draws
+    // the line's text shaped on its own, placed as a button centres it and as
+    // a label sets it at its top left.
+    void paints_each_line_as_qt_draws_its_text_data();
+    void paints_each_line_as_qt_draws_its_text();
     void a_name_that_fits_is_one_line();
 };
 
@@ -57,6 +66,72 @@ QFont bold(int pixels)
 }
 
 } // namespace
+
+void TestNameLines::paints_each_line_as_qt_draws_its_text_data()
+{
+    breaks_as_qt_lays_it_out_at_every_width_data();
+}
+
+void TestNameLines::paints_each_line_as_qt_draws_its_text()
+{
+    QFETCH(QString, name);
+    QFETCH(QFont, font);
+    const NameLines lines(name, font, nullptr);
+    const Qt::LayoutDirection direction =
+        name.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+    const int spacing = QFontMetrics(font).lineSpacing();
+    const auto painted = [&](const QRect& room, const std::function<void(QPainter&)>& paint) {
+        QImage image(room.size() + QSize(8, 8), QImage::Format_ARGB32);
+        image.fill(QColor(0x3f, 0x3f, 0x3f));
+        QPainter painter(&image);
+        painter.setFont(font);
+        painter.setPen(QColor(0xE5, 0xE5, 0xE5));
+        paint(painter);
+        return image;
+    };
+    int from_shaping = 0;
+    int shaped_alone = 0;
+    for (int width = 12; width <= qCeil(lines.whole_width()) + 4; width += 3) {
+        const NameLines::Lines broken = lines.at(width, most_lines);
+        for (qsizetype index = 0; index < broken.lines.size(); ++index) {
+            // A room wider and taller than the line, so that placing it counts.
+            const QRect room(4, 4, width + 9, spacing + 3);
+            for (const Qt::Alignment alignment :
+                 {Qt::Alignment(Qt::AlignCenter), Qt::AlignLeft | Qt::AlignTop}) {
+                bool drawn = false;
+                const QImage ours = painted(room, [&](QPainter& painter) {
+                    drawn = lines.draw(painter, broken, index, room, alignment, direction);
+                });
+                if (!drawn) {
+                    ++shaped_alone;
+                    continue;
+                }
+                ++from_shaping;
+                const QImage qt = painted(room, [&](QPainter& painter) {
+                    QTextOption option(alignment);
+                    option.setWrapMode(QTextOption::NoWrap);
+                    option.setTextDirection(direction);
+                    painter.drawText(QRectF(room), broken.lines.at(index), option);
+                });
+                QVERIFY2(ours == qt, qPrintable(QStringLiteral("line %1 \"%2\" at %3 px")
+                                                    .arg(index)
+                                                    .arg(broken.lines.at(index))
+                                                    .arg(width)));
+            }
+        }
+        // A painter in the other reading direction lays the line out anew.
+        QImage unused(8, 8, QImage::Format_ARGB32);
+        QPainter other(&unused);
+        QVERIFY(!lines.draw(other, broken, 0, QRectF(0, 0, 8, 8), Qt::AlignLeft,
+                            direction == Qt::LeftToRight ? Qt::RightToLeft : Qt::LeftToRight));
+    }
+    // Each row paints some of its lines from its shaping, apart from the name
+    // Qt lays out itself.
+    QVERIFY2(from_shaping > 0 || QTest::currentDataTag() == QByteArray("Latin with an Arabic phrase"),
+             qPrintable(QStringLiteral("%1 drawn, %2 shaped alone").arg(from_shaping).arg(shaped_alone)));
+    if (QTest::currentDataTag() == QByteArray("Latin with an Arabic phrase"))
+        QCOMPARE(from_shaping, 0);
+}
 
 void TestNameLines::breaks_as_qt_lays_it_out_at_every_width_data()
 {
