@@ -26,6 +26,9 @@ private slots:
     void paints_each_line_as_qt_draws_its_text_data();
     void paints_each_line_as_qt_draws_its_text();
     void a_name_that_fits_is_one_line();
+    // A text shaped once for the program's run is the same text, in the same
+    // font, at the same resolution; a few are kept.
+    void shared_lines_follow_the_text_its_font_and_resolution();
 };
 
 namespace {
@@ -210,6 +213,36 @@ void TestNameLines::a_name_that_fits_is_one_line()
     const NameLines::Lines broken = lines.at(qCeil(lines.whole_width()), most_lines);
     QCOMPARE(broken.lines, QStringList{name});
     QVERIFY(!broken.cut);
+}
+
+void TestNameLines::shared_lines_follow_the_text_its_font_and_resolution()
+{
+    const QString text = QStringLiteral("Install profiles that are compatible with the plugin.");
+    QFont font;
+    font.setPointSize(10);
+    QImage screen(4, 4, QImage::Format_ARGB32);
+    QImage sharper = screen;
+    sharper.setDotsPerMeterX(screen.dotsPerMeterX() * 2);
+    sharper.setDotsPerMeterY(screen.dotsPerMeterY() * 2);
+
+    const auto first = NameLines::shared(text, font, &screen);
+    QCOMPARE(NameLines::shared(text, font, &screen), first);
+    QVERIFY(NameLines::shared(text + u'!', font, &screen) != first);
+    QFont bold_font = font;
+    bold_font.setBold(true);
+    const auto bolder = NameLines::shared(text, bold_font, &screen);
+    QVERIFY(bolder != first);
+    QVERIFY(bolder->whole_width() > first->whole_width());
+    // A font set in points measures twice as wide at twice the resolution.
+    const auto twice = NameLines::shared(text, font, &sharper);
+    QVERIFY(twice != first);
+    QVERIFY(qAbs(twice->whole_width() - 2 * first->whole_width()) < 0.1 * first->whole_width());
+    // Still kept after three others...
+    QCOMPARE(NameLines::shared(text, font, &screen), first);
+    // ...but not after as many others as are kept.
+    for (int other = 0; other < 4; ++other)
+        NameLines::shared(text + QString::number(other), font, &screen);
+    QVERIFY(NameLines::shared(text, font, &screen) != first);
 }
 
 QTEST_MAIN(TestNameLines)
