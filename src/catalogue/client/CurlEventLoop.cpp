@@ -35,10 +35,17 @@ std::optional<CURLcode> CurlEventLoop::perform(CURL* easy, bool quick_exit)
         return CURLE_FAILED_INIT;
     if (const CURLMcode added = curl_multi_add_handle(multi, easy); added != CURLM_OK)
         return CURLE_FAILED_INIT;
-    OperationWait wait;
-    waits[easy] = &wait;
-    const bool ended = wait.run() || results.count(easy) > 0;
-    waits.erase(easy);
+    // The transfer starts at once (on a kept connection, the request goes
+    // out), so that the server answers while the wait is being set up; curl
+    // would otherwise be started by its timer, from inside the wait.
+    act(CURL_SOCKET_TIMEOUT, 0);
+    bool ended = results.count(easy) > 0;
+    if (!ended) {
+        OperationWait wait;
+        waits[easy] = &wait;
+        ended = wait.run() || results.count(easy) > 0;
+        waits.erase(easy);
+    }
     const auto result = results.find(easy);
     std::optional<CURLcode> code;
     if (result != results.end()) {
