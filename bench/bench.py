@@ -28,11 +28,11 @@ environment = dict(os.environ, QT_QPA_PLATFORM="offscreen")
 rows = []
 
 
-def time_to_paint(command):
+def time_to_paint(command, env=None):
     """Seconds from starting the process to its "painted" line."""
     start = time.perf_counter()
     process = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
-                               env=environment, text=True)
+                               env=env or environment, text=True)
     elapsed = None
     for line in process.stdout:
         if line.strip() == "painted":
@@ -42,13 +42,28 @@ def time_to_paint(command):
     return elapsed
 
 
-def startup_medians(first, second, runs=41):
+def startup_medians(first, second, runs=41, second_env=None):
     """Median start-up of two programs, run alternately so both see the same machine."""
     times = ([], [])
     for _ in range(runs):
         times[0].append(time_to_paint(first))
-        times[1].append(time_to_paint(second))
+        times[1].append(time_to_paint(second, second_env))
     return statistics.median(times[0]), statistics.median(times[1])
+
+
+def network_libraries(program):
+    """Where the libraries that the program links and the floor does not (libcurl
+    and Qt Network, which bring their own) are loaded from; None where ldd
+    cannot tell."""
+    listed = subprocess.run(["ldd", program], capture_output=True, text=True).stdout
+    found = []
+    for name in ("libcurl", "libQt6Network"):
+        paths = [line.split("=>")[1].split()[0] for line in listed.splitlines()
+                 if line.strip().startswith(name) and "=>" in line]
+        if not paths:
+            return None
+        found.append(paths[0])
+    return found
 
 
 def profiles_manifest(count):
@@ -128,6 +143,17 @@ def main():
             rows.append(("Start-up to the painted Home page", f"{program * 1000:.1f} ms",
                          f"floor program {floor_time * 1000:.1f} ms",
                          f"{program / floor_time:.2f}x", "within 1.10x"))
+            # The same floor with the program's network libraries loaded: what is
+            # left is the program's own start-up.
+            libraries = network_libraries(bench)
+            if libraries:
+                program, loaded = startup_medians(
+                    [bench, "startup"], [floor],
+                    second_env=dict(environment, LD_PRELOAD=" ".join(libraries)))
+                rows.append(("Start-up, against the floor with libcurl and Qt Network loaded",
+                             f"{program * 1000:.1f} ms",
+                             f"floor program with them {loaded * 1000:.1f} ms",
+                             f"{program / loaded:.2f}x", "for information"))
 
             # 2. Install Profiles page at four sizes.
             arguments = []
