@@ -42,7 +42,7 @@ void CataloguePage::show_download(const QString& entry_name, const QString& file
 void CataloguePage::add_entry(int column, NameButton* button, const QString& place)
 {
     keys->add(column, button);
-    button->setAccessibleDescription(place);
+    button->set_place(place);
 }
 
 void CataloguePage::follow_focus(QWidget* focused)
@@ -52,8 +52,8 @@ void CataloguePage::follow_focus(QWidget* focused)
         return;
     if (keys)
         keys->follow(focused);
-    if (keys && keys->holds(focused))
-        focused_line->show_entry(focused->accessibleDescription(), focused->accessibleName());
+    if (auto* entry = qobject_cast<NameButton*>(focused); entry && keys && keys->holds(entry))
+        focused_line->show_entry(entry->place(), entry->whole_text());
     else
         focused_line->show_entry(QString(), QString());
 }

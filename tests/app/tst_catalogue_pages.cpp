@@ -887,7 +887,7 @@ void TestCataloguePages::the_focused_entry_is_named_in_full_at_the_foot()
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
     auto* elided = qobject_cast<NameButton*>(QApplication::focusWidget());
     QVERIFY(elided);
-    QCOMPARE(elided->accessibleName(), long_name);
+    QCOMPARE(heard_name(elided), long_name);
     QVERIFY(!elided->shown_lines().join(u' ').contains(long_name));
     const QStringList shown = line->shown_lines();
     QCOMPARE(shown.size(), 2);

@@ -232,7 +232,7 @@ void TestSmallScreen::a_very_long_name_is_elided()
     QVERIFY(button);
     QVERIFY(button->width() < window->width());
     QCOMPARE(button->toolTip(), name);
-    QCOMPARE(button->accessibleName(), name);
+    QCOMPARE(heard_name(button), name);
 }
 
 void TestSmallScreen::a_page_opened_by_the_keyboard_focuses_its_first_button_data()
@@ -361,10 +361,10 @@ void TestSmallScreen::every_name_reads_apart()
     QVERIFY(buttons.size() > 30);
     for (const NameButton* button : buttons) {
         const QStringList lines = button->shown_lines();
-        QVERIFY2(!lines.isEmpty() && lines.size() <= 3, qPrintable(button->accessibleName()));
+        QVERIFY2(!lines.isEmpty() && lines.size() <= 3, qPrintable(heard_name(button)));
         QVERIFY2(button->height() >= button->heightForWidth(button->width()),
-                 qPrintable(button->accessibleName()));
-        names_shown_as[lines.join(u'\n')] << button->accessibleName();
+                 qPrintable(heard_name(button)));
+        names_shown_as[lines.join(u'\n')] << heard_name(button);
     }
     for (auto shown = names_shown_as.cbegin(); shown != names_shown_as.cend(); ++shown)
         QVERIFY2(shown.value().size() == 1, qPrintable(QStringLiteral("\"%1\" shows %2 names")
@@ -515,22 +515,22 @@ void TestSmallScreen::the_keyboard_crosses_the_realistic_catalogue()
         QTest::keyClick(QApplication::focusWidget(), next);
     auto* focused = qobject_cast<NameButton*>(QApplication::focusWidget());
     QVERIFY(focused);
-    QCOMPARE(focused->accessibleDescription(), QStringLiteral("Geometry Nodes, Stream Deck"));
-    QCOMPARE(focused->accessibleName(), QStringLiteral("اختصارات النمذجة السريعة للمحترفين"));
+    QCOMPARE(heard_description(focused), QStringLiteral("Geometry Nodes, Stream Deck"));
+    QCOMPARE(heard_name(focused), QStringLiteral("اختصارات النمذجة السريعة للمحترفين"));
 
     // Geometry Nodes holds 25 profiles over four device types.
     QSet<QString> device_types;
     int elided = 0;
     for (int profile = 1; profile <= 25; ++profile) {
-        QTRY_VERIFY2(in_view(focused), qPrintable(focused->accessibleName()));
-        QCOMPARE(line->text(), focused->accessibleDescription() + QStringLiteral(": ") +
-                                   focused->accessibleName());
+        QTRY_VERIFY2(in_view(focused), qPrintable(heard_name(focused)));
+        QCOMPARE(line->text(), heard_description(focused) + QStringLiteral(": ") +
+                                   heard_name(focused));
         // Shown whole, over however many lines (a Japanese name wraps between
         // any two characters).
         QCOMPARE(line->shown_lines().join(QString()).remove(u' '),
                  QString(line->text()).remove(u' '));
-        QVERIFY(focused->accessibleDescription().startsWith(QStringLiteral("Geometry Nodes, ")));
-        device_types << focused->accessibleDescription();
+        QVERIFY(heard_description(focused).startsWith(QStringLiteral("Geometry Nodes, ")));
+        device_types << heard_description(focused);
         elided += focused->toolTip().isEmpty() ? 0 : 1;
         QTest::keyClick(focused, Qt::Key_Down);
         if (profile < 25)
@@ -542,7 +542,7 @@ void TestSmallScreen::the_keyboard_crosses_the_realistic_catalogue()
     QVERIFY2(elided > 10, qPrintable(QString::number(elided)));
     // The last one keeps the focus; Home goes back to the first profile of all.
     QTest::keyClick(focused, Qt::Key_Home);
-    QCOMPARE(qobject_cast<NameButton*>(QApplication::focusWidget())->accessibleDescription(),
+    QCOMPARE(heard_description(QApplication::focusWidget()),
              QStringLiteral("Modeling, Stream Deck"));
     QTRY_VERIFY(in_view(QApplication::focusWidget()));
 }

@@ -2,6 +2,7 @@
 
 #include "app/App.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
@@ -47,6 +48,22 @@ inline QString shown_text(const QString& button_text)
         shown += button_text[i];
     }
     return shown;
+}
+
+// What a screen reader hears a widget called, and what it hears as its
+// description.
+inline QString heard_name(const QWidget* widget)
+{
+    QAccessibleInterface* heard =
+        QAccessible::queryAccessibleInterface(const_cast<QWidget*>(widget));
+    return heard ? heard->text(QAccessible::Name) : QString();
+}
+
+inline QString heard_description(const QWidget* widget)
+{
+    QAccessibleInterface* heard =
+        QAccessible::queryAccessibleInterface(const_cast<QWidget*>(widget));
+    return heard ? heard->text(QAccessible::Description) : QString();
 }
 
 // The text of a label or button as a person reads it.

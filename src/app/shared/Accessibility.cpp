@@ -82,12 +82,17 @@ public:
 
     QString text(QAccessible::Text kind) const override
     {
+        const auto* name_button = qobject_cast<const NameButton*>(widget());
         switch (kind) {
         case QAccessible::Name:
             if (!widget()->accessibleName().isEmpty())
                 return widget()->accessibleName();
+            if (name_button)
+                return name_button->whole_text();
             return without_shortcut_marks(button()->text());
         case QAccessible::Description:
+            if (name_button && widget()->accessibleDescription().isEmpty())
+                return name_button->place();
             return widget()->accessibleDescription();
         default:
             return QAccessibleWidget::text(kind);

@@ -12,14 +12,8 @@ QString as_button_text(QString name)
 }
 
 NameButton::NameButton(const QString& name, const QString& shown_before)
-    : ActionButton(as_button_text(shown_before + name))
+    : ActionButton(as_button_text(shown_before + name)), whole(shown_before + name)
 {
-    setAccessibleName(shown_before + name);
-}
-
-QString NameButton::whole_text() const
-{
-    return accessibleName();
 }
 
 int NameButton::text_width_for(int width) const
@@ -50,7 +44,6 @@ NameButton::Wrapped& NameButton::lines_for(int text_width) const
     wrapped.width = text_width;
     // Most names fit on one line.
     if (whole_width <= text_width) {
-        const QString whole = whole_text();
         wrapped.broken.lines << whole;
         // Painted from the name's shaping, unless spaces at its ends count.
         const auto length = static_cast<int>(whole.size());

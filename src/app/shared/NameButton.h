@@ -21,16 +21,29 @@ QString as_button_text(QString name);
 // (heightForWidth), so its vertical size policy must not be Fixed, which would
 // hold it at one line.
 // Each name is laid out in its own reading direction, so an elided Arabic name
-// ends in "…" on its left. An elided name's whole text is its tool tip; its
-// accessible name is always the whole text. (A plain QPushButton insists on its
-// whole text's width, which a name of thousands of characters would push past
-// the screen's edge.)
+// ends in "…" on its left. An elided name's whole text is its tool tip; a
+// screen reader always hears the whole text, and the entry's place where it
+// has one (Accessibility.cpp). (A plain QPushButton insists on its whole
+// text's width, which a name of thousands of characters would push past the
+// screen's edge.)
+//
+// The name and the place are the button's own, not Qt's accessible name and
+// description: setting those tells the accessibility bridge of a change, one
+// D-Bus signal each for every button of a page not yet shown, which was a
+// quarter of a page's time with a screen reader listening.
 class NameButton : public ActionButton {
     Q_OBJECT
 
 public:
     // `shown_before` and `name` make the text: "Add to " and a version name.
     explicit NameButton(const QString& name, const QString& shown_before = QString());
+
+    // The whole text, as a screen reader hears it.
+    const QString& whole_text() const { return whole; }
+    // Where the entry stands ("Modeling, Stream Deck XL"), heard as the
+    // button's description; empty where it stands in a plain list.
+    const QString& place() const { return where; }
+    void set_place(const QString& place) { where = place; }
 
     // The lines the button shows at its present width.
     QStringList shown_lines() const;
@@ -48,7 +61,6 @@ protected:
 private:
     static constexpr int most_lines = 3;
 
-    QString whole_text() const;
     // The whole name is the tool tip of a name that is cut.
     void tell_whole_name_if(bool cut);
     // The width the text has inside a button `width` wide.
@@ -76,4 +88,6 @@ private:
     mutable std::vector<Wrapped> wrapped_at;
     mutable std::optional<Measures> measures;
     mutable int chrome_width = -1;
+    QString whole;
+    QString where;
 };
