@@ -728,6 +728,15 @@ void TestCataloguePages::what_a_screen_reader_hears()
         if (page->isAncestorOf(qobject_cast<QWidget*>(focused)))
             focused_on_page << focused;
     QCOMPARE(focused_on_page, QList<QObject*>{button_with_text(page, long_name)});
+    // An entry's button tells of its text once as it is made, and not again
+    // of its name and its place: each is a signal on a screen reader's bus
+    // for every button of a page before it shows.
+    const QList<NameButton*> entries = page->findChildren<NameButton*>();
+    QCOMPARE(entries.size(), 2);
+    for (NameButton* entry : entries) {
+        QVERIFY(events->of(entry, QAccessible::NameChanged).size() <= 1);
+        QVERIFY(events->of(entry, QAccessible::DescriptionChanged).isEmpty());
+    }
     events.reset();
     QCOMPARE(QAccessible::queryAccessibleInterface(page)->text(QAccessible::Name),
              QStringLiteral("Install Profiles"));

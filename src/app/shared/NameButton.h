@@ -29,8 +29,8 @@ QString as_button_text(QString name);
 //
 // The name and the place are the button's own, not Qt's accessible name and
 // description: setting those tells the accessibility bridge of a change, one
-// D-Bus signal each for every button of a page not yet shown, which was a
-// quarter of a page's time with a screen reader listening.
+// D-Bus signal each for every button of a page not yet shown: a quarter of
+// the work of a page's visit with a screen reader listening.
 class NameButton : public ActionButton {
     Q_OBJECT
 
