@@ -1,5 +1,6 @@
 #include "app/shared/NameLines.h"
 
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QGlyphRun>
@@ -84,11 +85,27 @@ NameLines::NameLines(const QString& name, const QFont& given_font, const QPaintD
 
 NameLines::~NameLines() = default;
 
+namespace {
+
+// The texts shaped for the program's run, most recently asked for first. The
+// GUI thread alone paints. They go with the application, before Qt's fonts do.
+std::vector<std::shared_ptr<const NameLines>>& kept_lines()
+{
+    static std::vector<std::shared_ptr<const NameLines>> kept;
+    static const bool let_go_at_the_end = [] {
+        qAddPostRoutine([] { kept_lines().clear(); });
+        return true;
+    }();
+    Q_UNUSED(let_go_at_the_end);
+    return kept;
+}
+
+} // namespace
+
 std::shared_ptr<const NameLines> NameLines::shared(const QString& text, const QFont& font,
                                                    const QPaintDevice* measured_on)
 {
-    // Most recently asked for first. The GUI thread alone paints.
-    static std::vector<std::shared_ptr<const NameLines>> kept;
+    std::vector<std::shared_ptr<const NameLines>>& kept = kept_lines();
     constexpr std::size_t most_kept = 4;
     const int asked_dpi = measured_on ? measured_on->logicalDpiY() : 0;
     const QFont asked_font = measured_on ? QFont(font, measured_on) : font;
