@@ -523,8 +523,8 @@ void TestSmallScreen::the_keyboard_crosses_the_realistic_catalogue()
     int elided = 0;
     for (int profile = 1; profile <= 25; ++profile) {
         QTRY_VERIFY2(in_view(focused), qPrintable(heard_name(focused)));
-        QCOMPARE(line->text(), heard_description(focused) + QStringLiteral(": ") +
-                                   heard_name(focused));
+        QCOMPARE(line->text(),
+                 heard_description(focused) + QStringLiteral(": ") + heard_name(focused));
         // Shown whole, over however many lines (a Japanese name wraps between
         // any two characters).
         QCOMPARE(line->shown_lines().join(QString()).remove(u' '),

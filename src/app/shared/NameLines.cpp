@@ -220,8 +220,7 @@ void NameLines::elide_last(Lines& broken, int width) const
         return;
     // The rest of the name, cut at its end as it is painted: shaped on its own.
     QString& rest = broken.lines.last();
-    const QString elided =
-        QFontMetrics(font).elidedText(rest, Qt::ElideRight, width);
+    const QString elided = QFontMetrics(font).elidedText(rest, Qt::ElideRight, width);
     broken.cut = elided != rest;
     rest = elided;
     if (broken.cut && !broken.spans.empty())
@@ -263,8 +262,8 @@ NameLines::Lines NameLines::counted_at(int width, int most_lines) const
 
 bool NameLines::may_break_at(int position) const
 {
-    return position == 0 || std::binary_search(break_opportunities.begin(),
-                                               break_opportunities.end(), position);
+    return position == 0 ||
+           std::binary_search(break_opportunities.begin(), break_opportunities.end(), position);
 }
 
 std::pair<int, int> NameLines::span_of(int from, int to) const

@@ -109,10 +109,10 @@ protected:
                              qCeil(metrics.height()));
             // From the text's one shaping where the line allows it.
             if (!isEnabled() ||
-                !lines().draw(painter, shown, index, line,
-                              Qt::Alignment(placed) | Qt::AlignTop, layoutDirection()))
-                style()->drawItemText(&painter, line, placed | Qt::AlignTop, palette(),
-                                      isEnabled(), shown.lines.at(index), foregroundRole());
+                !lines().draw(painter, shown, index, line, Qt::Alignment(placed) | Qt::AlignTop,
+                              layoutDirection()))
+                style()->drawItemText(&painter, line, placed | Qt::AlignTop, palette(), isEnabled(),
+                                      shown.lines.at(index), foregroundRole());
             top = next_line_top(top, metrics);
         }
     }

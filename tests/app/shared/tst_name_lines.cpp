@@ -80,8 +80,7 @@ void TestNameLines::paints_each_line_as_qt_draws_its_text()
     QFETCH(QString, name);
     QFETCH(QFont, font);
     const NameLines lines(name, font, nullptr);
-    const Qt::LayoutDirection direction =
-        name.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+    const Qt::LayoutDirection direction = name.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
     const int spacing = QFontMetrics(font).lineSpacing();
     const auto painted = [&](const QRect& room, const std::function<void(QPainter&)>& paint) {
         QImage image(room.size() + QSize(8, 8), QImage::Format_ARGB32);
@@ -130,8 +129,10 @@ void TestNameLines::paints_each_line_as_qt_draws_its_text()
     }
     // Each row paints some of its lines from its shaping, apart from the name
     // Qt lays out itself.
-    QVERIFY2(from_shaping > 0 || QTest::currentDataTag() == QByteArray("Latin with an Arabic phrase"),
-             qPrintable(QStringLiteral("%1 drawn, %2 shaped alone").arg(from_shaping).arg(shaped_alone)));
+    QVERIFY2(from_shaping > 0 ||
+                 QTest::currentDataTag() == QByteArray("Latin with an Arabic phrase"),
+             qPrintable(
+                 QStringLiteral("%1 drawn, %2 shaped alone").arg(from_shaping).arg(shaped_alone)));
     if (QTest::currentDataTag() == QByteArray("Latin with an Arabic phrase"))
         QCOMPARE(from_shaping, 0);
 }
