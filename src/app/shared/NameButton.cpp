@@ -44,11 +44,7 @@ NameButton::Wrapped& NameButton::lines_for(int text_width) const
     wrapped.width = text_width;
     // Most names fit on one line.
     if (whole_width <= text_width) {
-        wrapped.broken.lines << whole;
-        // Painted from the name's shaping, unless spaces at its ends count.
-        const auto length = static_cast<int>(whole.size());
-        const bool padded = length > 0 && (whole.front().isSpace() || whole.back().isSpace());
-        wrapped.broken.spans.emplace_back(padded ? -1 : 0, padded ? -1 : length);
+        wrapped.broken = name_lines->whole_line();
         return wrapped;
     }
     wrapped.broken = name_lines->counted_at(text_width, most_lines);

@@ -129,8 +129,7 @@ void NameLines::find_break_opportunities() const
 {
     // Only a name too long for one line is broken.
     looked_for_breaks = true;
-    one_direction = reads_one_way(text, text.isRightToLeft());
-    if (!one_direction)
+    if (!reads_one_way_once())
         return;
     QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text);
     for (qsizetype at = breaks.toNextBoundary(); at > 0; at = breaks.toNextBoundary())
@@ -232,7 +231,7 @@ NameLines::Lines NameLines::counted_at(int width, int most_lines) const
 {
     if (!looked_for_breaks)
         find_break_opportunities();
-    if (!one_direction)
+    if (!reads_one_way_once())
         return laid_out_by_qt(width, most_lines);
     Lines broken;
     const int end = static_cast<int>(text.size());
@@ -258,6 +257,29 @@ NameLines::Lines NameLines::counted_at(int width, int most_lines) const
         broken.spans.clear();
     }
     return broken;
+}
+
+bool NameLines::reads_one_way_once() const
+{
+    if (!one_direction)
+        one_direction = reads_one_way(text, text.isRightToLeft());
+    return *one_direction;
+}
+
+NameLines::Lines NameLines::whole_line() const
+{
+    Lines whole_text;
+    whole_text.lines << text;
+    whole_text.widest = whole;
+    // Spaces at its ends count in its place, and a name that mixes reading
+    // directions is placed by Qt.
+    const auto length = static_cast<int>(text.size());
+    const bool padded = length > 0 && (text.front().isSpace() || text.back().isSpace());
+    if (length > 0 && !padded && reads_one_way_once())
+        whole_text.spans.emplace_back(0, length);
+    else
+        whole_text.spans.emplace_back(-1, -1);
+    return whole_text;
 }
 
 bool NameLines::may_break_at(int position) const
@@ -332,7 +354,7 @@ qreal NameLines::widest_word() const
 {
     if (!looked_for_breaks)
         find_break_opportunities();
-    if (!one_direction) {
+    if (!reads_one_way_once()) {
         QTextLayout layout(text, font);
         layout.setTextOption(shaped->textOption());
         layout.beginLayout();

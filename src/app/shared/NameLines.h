@@ -7,6 +7,7 @@
 #include <Qt>
 
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -71,6 +72,10 @@ public:
     // The advance of the widest piece of the text no line breaks.
     qreal widest_word() const;
 
+    // The whole text as the one line of a name that fits, with its span where
+    // it can be painted from the shaping (as draw() paints it).
+    Lines whole_line() const;
+
     // Paints line `index` of `lines` in `room`, placed by `alignment` as
     // QPainter::drawText() places a line of text, in the painter's pen, from
     // the name's one shaping. False, painting nothing, for a line that must be
@@ -98,6 +103,7 @@ private:
     Lines laid_out_by_qt(int width, int most_lines) const;
     void find_break_opportunities() const;
     bool may_break_at(int position) const;
+    bool reads_one_way_once() const;
     // Where the trimmed text of the line text[from, to) stands, if it can be
     // painted from the one shaping.
     std::pair<int, int> span_of(int from, int to) const;
@@ -109,7 +115,7 @@ private:
     std::unique_ptr<QTextLayout> shaped;
     qreal whole = 0;
     mutable bool looked_for_breaks = false;
-    mutable bool one_direction = true;
+    mutable std::optional<bool> one_direction;
     // Where a line may break, in order; the text's end last.
     mutable std::vector<int> break_opportunities;
     mutable QHash<int, qreal> places;

@@ -135,6 +135,32 @@ void TestNameLines::paints_each_line_as_qt_draws_its_text()
                  QStringLiteral("%1 drawn, %2 shaped alone").arg(from_shaping).arg(shaped_alone)));
     if (QTest::currentDataTag() == QByteArray("Latin with an Arabic phrase"))
         QCOMPARE(from_shaping, 0);
+
+    // A name that fits is one line, painted from its shaping too, unless spaces
+    // at its ends count in its place or it mixes reading directions.
+    const NameLines::Lines whole = lines.whole_line();
+    QCOMPARE(whole.lines, QStringList{name});
+    const bool shaped_whole =
+        QTest::currentDataTag() != QByteArray("Latin with an Arabic phrase") &&
+        QTest::currentDataTag() != QByteArray("spaces around and between");
+    const QRect wide(4, 4, qCeil(lines.whole_width()) + 21, spacing + 3);
+    for (const Qt::Alignment alignment :
+         {Qt::Alignment(Qt::AlignCenter), Qt::AlignLeft | Qt::AlignTop}) {
+        bool drawn = false;
+        const QImage ours = painted(wide, [&](QPainter& painter) {
+            drawn = lines.draw(painter, whole, 0, wide, alignment, direction);
+        });
+        QCOMPARE(drawn, shaped_whole);
+        if (!drawn)
+            continue;
+        const QImage qt = painted(wide, [&](QPainter& painter) {
+            QTextOption option(alignment);
+            option.setWrapMode(QTextOption::NoWrap);
+            option.setTextDirection(direction);
+            painter.drawText(QRectF(wide), name, option);
+        });
+        QVERIFY(ours == qt);
+    }
 }
 
 void TestNameLines::breaks_as_qt_lays_it_out_at_every_width_data()
