@@ -246,9 +246,9 @@ def main():
                         continue
                     # The same under X, without and then with a screen reader's
                     # events asked for on the accessibility bus.
-                    quiet, _, _, _, _ = shown_page(
+                    quiet, quiet_bare, _, _, _ = shown_page(
                         [bench, "shown-page", bundle, pages_origin + prefix, kind], screen)
-                    heard, _, _, _, _ = shown_page(
+                    heard, heard_bare, _, _, _ = shown_page(
                         ["dbus-run-session", "--", "sh", "-c",
                          '/usr/libexec/at-spi-bus-launcher --launch-immediately & sleep 1; '
                          'exec "$@"', "sh",
@@ -257,6 +257,12 @@ def main():
                     rows.append((f"{title} page, {shape}, a screen reader listening (Xvfb)",
                                  f"{heard:.1f} ms", f"no one listening {quiet:.1f} ms",
                                  f"{heard / quiet:.2f}x", "within 1.5x"))
+                    # Qt's own cost of the same buttons heard: the bare page, in
+                    # the same two runs.
+                    rows.append((f"{title} page, {shape}, a screen reader listening, the bare "
+                                 "page", f"bare styled buttons {heard_bare:.1f} ms",
+                                 f"no one listening {quiet_bare:.1f} ms",
+                                 f"{heard_bare / quiet_bare:.2f}x", "for information"))
         finally:
             if screen is not None:
                 screen["xvfb"].terminate()
