@@ -91,6 +91,14 @@ void TestNameLines::paints_each_line_as_qt_draws_its_text()
         paint(painter);
         return image;
     };
+    const auto drawn_by_qt = [&](const QRect& room, const QString& line, Qt::Alignment alignment) {
+        return painted(room, [&](QPainter& painter) {
+            QTextOption option(alignment);
+            option.setWrapMode(QTextOption::NoWrap);
+            option.setTextDirection(direction);
+            painter.drawText(QRectF(room), line, option);
+        });
+    };
     int from_shaping = 0;
     int shaped_alone = 0;
     for (int width = 12; width <= qCeil(lines.whole_width()) + 4; width += 3) {
@@ -109,16 +117,11 @@ void TestNameLines::paints_each_line_as_qt_draws_its_text()
                     continue;
                 }
                 ++from_shaping;
-                const QImage qt = painted(room, [&](QPainter& painter) {
-                    QTextOption option(alignment);
-                    option.setWrapMode(QTextOption::NoWrap);
-                    option.setTextDirection(direction);
-                    painter.drawText(QRectF(room), broken.lines.at(index), option);
-                });
-                QVERIFY2(ours == qt, qPrintable(QStringLiteral("line %1 \"%2\" at %3 px")
-                                                    .arg(index)
-                                                    .arg(broken.lines.at(index))
-                                                    .arg(width)));
+                QVERIFY2(ours == drawn_by_qt(room, broken.lines.at(index), alignment),
+                         qPrintable(QStringLiteral("line %1 \"%2\" at %3 px")
+                                        .arg(index)
+                                        .arg(broken.lines.at(index))
+                                        .arg(width)));
             }
         }
         // A painter in the other reading direction lays the line out anew.
@@ -153,13 +156,7 @@ void TestNameLines::paints_each_line_as_qt_draws_its_text()
         QCOMPARE(drawn, shaped_whole);
         if (!drawn)
             continue;
-        const QImage qt = painted(wide, [&](QPainter& painter) {
-            QTextOption option(alignment);
-            option.setWrapMode(QTextOption::NoWrap);
-            option.setTextDirection(direction);
-            painter.drawText(QRectF(wide), name, option);
-        });
-        QVERIFY(ours == qt);
+        QVERIFY(ours == drawn_by_qt(wide, name, alignment));
     }
 }
 
