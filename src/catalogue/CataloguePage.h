@@ -30,7 +30,8 @@ public:
 
 signals:
     // An entry's file value, its download address and its name as its button
-    // shows it, bound when the page was built.
+    // shows it: the value and the name bound when the page was built, the
+    // address worked out from the value as the button is pressed.
     void download_requested(const QString& filename, const QString& url, const QString& entry_name);
 
 protected:
