@@ -792,7 +792,9 @@ void TestSaveAndOpenFile::a_folder_moved_during_the_download()
     const QString value = QStringLiteral("Pack.streamDeckIconPack");
     const QByteArray pack = pack_bytes();
     server->serve(served_path(value), TestServer::Answer(200, pack, TestServer::Mode::trickle));
-    catalogue();
+    CatalogueSettings settings = catalogue_settings(*server, program(), *open, 50ms);
+    settings.transfer.limits.stall_time = trickle_stall_limit;
+    operations = std::make_unique<CatalogueOperations>(settings, System::macos, stream_deck_app());
     const QString moved = temp->path() + QStringLiteral("/moved folder");
     QTimer::singleShot(1000, [&] {
         QVERIFY(QDir().rename(program(), moved));
