@@ -11,19 +11,6 @@ bool stays_as_is(char byte)
            byte == '~' || byte == ':' || byte == '/';
 }
 
-// A page resolves every file it lists against the same base: the base is
-// parsed once for all of them.
-QUrl parsed_base(const QString& base)
-{
-    thread_local QString last_base;
-    thread_local QUrl last_parsed;
-    if (base != last_base || last_parsed.isEmpty()) {
-        last_parsed = QUrl(base, QUrl::StrictMode);
-        last_base = base;
-    }
-    return last_parsed;
-}
-
 } // namespace
 
 QString percent_encode_file_value(const QString& value)
@@ -49,7 +36,8 @@ QString resolve_reference(const QString& base, const QString& reference)
 {
     // QUrl may call a reference such as "Blender%204:%20Dark.x" invalid (its
     // first segment holds a colon), yet resolves it right: only the result counts.
-    const QUrl resolved = parsed_base(base).resolved(QUrl(reference, QUrl::TolerantMode));
+    const QUrl resolved =
+        QUrl(base, QUrl::StrictMode).resolved(QUrl(reference, QUrl::TolerantMode));
     return resolved.toString(QUrl::FullyEncoded);
 }
 

@@ -127,7 +127,9 @@ std::shared_ptr<const NameLines> NameLines::shared(const QString& text, const QF
 
 void NameLines::find_break_opportunities() const
 {
-    // Only a name too long for one line is broken.
+    // Only a name too long for one line is broken, and only once.
+    if (looked_for_breaks)
+        return;
     looked_for_breaks = true;
     if (!reads_one_way_once())
         return;
@@ -229,8 +231,7 @@ void NameLines::elide_last(Lines& broken, int width) const
 
 NameLines::Lines NameLines::counted_at(int width, int most_lines) const
 {
-    if (!looked_for_breaks)
-        find_break_opportunities();
+    find_break_opportunities();
     if (!reads_one_way_once())
         return laid_out_by_qt(width, most_lines);
     Lines broken;
@@ -352,8 +353,7 @@ bool NameLines::draw(QPainter& painter, const Lines& broken, qsizetype index, co
 
 qreal NameLines::widest_word() const
 {
-    if (!looked_for_breaks)
-        find_break_opportunities();
+    find_break_opportunities();
     if (!reads_one_way_once()) {
         QTextLayout layout(text, font);
         layout.setTextOption(shaped->textOption());
